@@ -1,0 +1,59 @@
+// CFile: a file with a buffer of its own, so that the one-byte reads and writes of the
+// conversions cost a memory access, not a system call. Nothing throws: a failed transfer returns
+// its short count or FALSE and leaves Failed() set until the file is closed, so a caller that
+// cares can report it once at the end.
+#pragma once
+
+#include "AfxTypes.h"
+
+#include <cstdint>
+#include <vector>
+
+class CFile {
+public:
+    enum OpenFlags : UINT {
+        modeRead = 0x0000,
+        modeWrite = 0x0001,
+        modeReadWrite = 0x0002,
+        modeCreate = 0x1000,  // create, or truncate an existing file
+    };
+    enum SeekPosition : UINT { begin = 0, current = 1, end = 2 };
+
+    CFile() = default;
+    ~CFile();  // closes the file if it is still open
+    CFile(const CFile&) = delete;
+    CFile& operator=(const CFile&) = delete;
+
+    BOOL Open(LPCTSTR path, UINT openFlags);
+    BOOL IsOpen() const { return m_fd >= 0; }
+
+    // Reads up to count bytes; fewer at the end of the file or on an error.
+    UINT Read(void* buffer, UINT count);
+    // Writes count bytes (buffered); FALSE when they could not be written.
+    BOOL Write(const void* buffer, UINT count);
+
+    std::uint64_t GetLength() const;
+    // Moves the position; a position past the end extends the file on the next write, the gap
+    // reading as zero bytes. Returns the new position.
+    std::uint64_t Seek(std::int64_t offset, UINT from);
+    void SeekToBegin() { Seek(0, begin); }
+
+    // Writes out what is buffered and closes; FALSE when anything written since Open failed to
+    // reach the file (a full disk shows here at the latest).
+    BOOL Close();
+
+    BOOL Failed() const { return m_failed; }
+
+    static BOOL Remove(LPCTSTR path);
+
+private:
+    BOOL FlushWrites();
+
+    int m_fd = -1;
+    BOOL m_failed = FALSE;
+    std::vector<unsigned char> m_buffer;
+    std::size_t m_readPos = 0;   // next byte of m_buffer to hand out when reading
+    std::size_t m_readEnd = 0;   // bytes of m_buffer that hold file data
+    std::size_t m_writeEnd = 0;  // bytes of m_buffer waiting to be written
+    std::uint64_t m_bufferStart = 0;  // file offset of m_buffer[0]
+};

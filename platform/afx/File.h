@@ -47,13 +47,22 @@ public:
     static BOOL Remove(LPCTSTR path);
 
 private:
+    // The buffer mirrors the file's bytes [m_bufferStart, m_bufferStart + m_fill): read from the
+    // file, or written by the caller and not yet sent (m_dirty). The position is always inside or
+    // at the end of that window, so moving within it and one-byte transfers stay in memory.
+    static constexpr std::size_t BufferSize = 64 * 1024;
+
     BOOL FlushWrites();
+    // Sends the dirty window out and starts an empty window at the current position.
+    void Restart();
+    std::uint64_t Position() const { return m_bufferStart + m_pos; }
 
     int m_fd = -1;
     BOOL m_failed = FALSE;
+    BOOL m_writable = FALSE;
+    bool m_dirty = false;
     std::vector<unsigned char> m_buffer;
-    std::size_t m_readPos = 0;   // next byte of m_buffer to hand out when reading
-    std::size_t m_readEnd = 0;   // bytes of m_buffer that hold file data
-    std::size_t m_writeEnd = 0;  // bytes of m_buffer waiting to be written
     std::uint64_t m_bufferStart = 0;  // file offset of m_buffer[0]
+    std::size_t m_pos = 0;            // the position, counted from m_bufferStart
+    std::size_t m_fill = 0;           // bytes of m_buffer that mirror the file
 };

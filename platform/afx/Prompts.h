@@ -22,3 +22,6 @@ AfxPrompts* AfxSetPrompts(AfxPrompts* prompts);
 
 // Shows text in a message box captioned with the application's name.
 int AfxMessageBox(LPCTSTR text, UINT type = MB_OK);
+
+// The window system's own prompts, installed by the Qt binding when the application starts.
+void AfxSetPlatformPrompts(AfxPrompts* prompts);

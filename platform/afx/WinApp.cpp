@@ -1,0 +1,90 @@
+#include "WinApp.h"
+
+#include "Profile.h"
+#include "platform/comm/Comm.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <string>
+
+namespace {
+
+CWinApp* currentApp = nullptr;
+
+// The program file's name without its extension, as the platform names an application that was
+// given no name of its own.
+CString ProgramName()
+{
+    std::array<char, 4096> path{};
+    const ssize_t n = readlink("/proc/self/exe", path.data(), path.size() - 1);
+    std::string name = n > 0 ? std::string(path.data(), static_cast<std::size_t>(n)) : "kovra";
+    name = name.substr(name.find_last_of('/') + 1);
+    const std::size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot > 0)
+        name.resize(dot);
+    return CString(name);
+}
+
+// "ComN" opens the device the profile's "PORTS" section names for it, when it names one.
+std::string PortFromProfile(const std::string& portName)
+{
+    CWinApp* app = AfxGetApp();
+    return app ? app->GetProfileString("PORTS", portName.c_str()).str() : std::string();
+}
+
+}  // namespace
+
+const AFX_MSGMAP* CWinApp::GetThisMessageMap()
+{
+    static const AFX_MSGMAP map{CCmdTarget::GetThisMessageMap(), {}};
+    return &map;
+}
+
+CWinApp::CWinApp(LPCTSTR appName)
+    : m_strAppName(appName ? CString(appName) : ProgramName()), m_previous(currentApp)
+{
+    currentApp = this;
+    SetCommPathResolver(PortFromProfile);
+}
+
+CWinApp::~CWinApp()
+{
+    if (currentApp == this)
+        currentApp = m_previous;
+}
+
+CString CWinApp::GetProfilePath() const
+{
+    return AfxProfilePath(m_strAppName);
+}
+
+UINT CWinApp::GetProfileInt(LPCTSTR section, LPCTSTR entry, int defaultValue) const
+{
+    return static_cast<UINT>(AfxReadProfileInt(GetProfilePath(), section, entry, defaultValue));
+}
+
+BOOL CWinApp::WriteProfileInt(LPCTSTR section, LPCTSTR entry, int value) const
+{
+    return AfxWriteProfileString(GetProfilePath(), section, entry, std::to_string(value).c_str());
+}
+
+CString CWinApp::GetProfileString(LPCTSTR section, LPCTSTR entry, LPCTSTR defaultValue) const
+{
+    return AfxReadProfileString(GetProfilePath(), section, entry, defaultValue);
+}
+
+BOOL CWinApp::WriteProfileString(LPCTSTR section, LPCTSTR entry, LPCTSTR value) const
+{
+    return AfxWriteProfileString(GetProfilePath(), section, entry, value);
+}
+
+CWinApp* AfxGetApp()
+{
+    return currentApp;
+}
+
+LPCTSTR AfxGetAppName()
+{
+    return currentApp ? static_cast<LPCTSTR>(currentApp->m_strAppName) : "";
+}

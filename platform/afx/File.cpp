@@ -99,7 +99,7 @@ BOOL CFile::Open(LPCTSTR path, UINT openFlags)
     return TRUE;
 }
 
-UINT CFile::Read(void* buffer, UINT count)
+UINT CFile::ReadThrough(void* buffer, UINT count)
 {
     if (!IsOpen())
         return 0;
@@ -139,7 +139,7 @@ UINT CFile::Read(void* buffer, UINT count)
     return static_cast<UINT>(done);
 }
 
-BOOL CFile::Write(const void* buffer, UINT count)
+BOOL CFile::WriteThrough(const void* buffer, UINT count)
 {
     if (!IsOpen() || !m_writable) {
         m_failed = TRUE;

@@ -7,6 +7,7 @@
 #include "AfxTypes.h"
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 class CFile {
@@ -28,9 +29,28 @@ public:
     BOOL IsOpen() const { return m_fd >= 0; }
 
     // Reads up to count bytes; fewer at the end of the file or on an error.
-    UINT Read(void* buffer, UINT count);
+    UINT Read(void* buffer, UINT count)
+    {
+        // Inline, so that a byte the buffer holds costs a copy and no call into the library.
+        if (count != 0 && count <= m_fill - m_pos) {
+            std::memcpy(buffer, m_buffer.data() + m_pos, count);
+            m_pos += count;
+            return count;
+        }
+        return ReadThrough(buffer, count);
+    }
     // Writes count bytes (buffered); FALSE when they could not be written.
-    BOOL Write(const void* buffer, UINT count);
+    BOOL Write(const void* buffer, UINT count)
+    {
+        if (m_writable && count < BufferSize - m_pos) {
+            std::memcpy(m_buffer.data() + m_pos, buffer, count);
+            m_pos += count;
+            m_fill = m_pos > m_fill ? m_pos : m_fill;
+            m_dirty = true;
+            return !m_failed;
+        }
+        return WriteThrough(buffer, count);
+    }
 
     std::uint64_t GetLength() const;
     // Moves the position; a position past the end extends the file on the next write, the gap
@@ -52,6 +72,8 @@ private:
     // at the end of that window, so moving within it and one-byte transfers stay in memory.
     static constexpr std::size_t BufferSize = 64 * 1024;
 
+    UINT ReadThrough(void* buffer, UINT count);
+    BOOL WriteThrough(const void* buffer, UINT count);
     BOOL FlushWrites();
     // Sends the dirty window out and starts an empty window at the current position.
     void Restart();

@@ -32,6 +32,11 @@ struct RoundTrip {
     std::size_t readChunk;
 };
 
+void PrintTo(const RoundTrip& c, std::ostream* os)
+{
+    *os << c.size << " bytes, written " << c.writeChunk << " and read " << c.readChunk << " at a time";
+}
+
 class FileRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
 
 TEST_P(FileRoundTrip, ReadsBackWhatWasWritten)

@@ -195,14 +195,12 @@ std::uint64_t CFile::Seek(std::int64_t offset, UINT from)
         origin = static_cast<std::int64_t>(GetLength());
         break;
     default:
-        m_failed = TRUE;
         return Position();
     }
+    // A position before the start is refused; nothing was transferred, so nothing has failed.
     std::int64_t target = 0;
-    if (__builtin_add_overflow(origin, offset, &target) || target < 0) {
-        m_failed = TRUE;
+    if (__builtin_add_overflow(origin, offset, &target) || target < 0)
         return Position();
-    }
     const auto position = static_cast<std::uint64_t>(target);
     if (position >= m_bufferStart && position - m_bufferStart <= m_fill) {
         m_pos = static_cast<std::size_t>(position - m_bufferStart);

@@ -54,7 +54,8 @@ public:
 
     std::uint64_t GetLength() const;
     // Moves the position; a position past the end extends the file on the next write, the gap
-    // reading as zero bytes. Returns the new position.
+    // reading as zero bytes. Returns the new position; one before the start is refused, and the
+    // position returned is the old one.
     std::uint64_t Seek(std::int64_t offset, UINT from);
     void SeekToBegin() { Seek(0, begin); }
 

@@ -170,6 +170,21 @@ TEST(File, SeekBackOverwritesInPlace)
     EXPECT_EQ(ReadWholeFile(path), expected);
 }
 
+TEST(File, SeekBeforeTheStartIsRefused)
+{
+    ScratchDir dir;
+    const std::string path = dir / "seek.bin";
+    CFile out;
+    ASSERT_TRUE(out.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite));
+    ASSERT_TRUE(out.Write("abc", 3));
+    EXPECT_EQ(out.Seek(-4, CFile::current), 3u);
+    EXPECT_EQ(out.Seek(-1, CFile::begin), 3u);
+    EXPECT_FALSE(out.Failed());
+    EXPECT_TRUE(out.Write("d", 1));
+    EXPECT_TRUE(out.Close());
+    EXPECT_EQ(ReadWholeFile(path), "abcd");
+}
+
 TEST(File, ReadWriteModeMixesTransfers)
 {
     ScratchDir dir;

@@ -7,6 +7,7 @@
 #include "AfxTypes.h"
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 class CFile {
@@ -28,13 +29,33 @@ public:
     BOOL IsOpen() const { return m_fd >= 0; }
 
     // Reads up to count bytes; fewer at the end of the file or on an error.
-    UINT Read(void* buffer, UINT count);
+    UINT Read(void* buffer, UINT count)
+    {
+        // Inline, so that a byte the buffer holds costs a copy and no call into the library.
+        if (count != 0 && count <= m_fill - m_pos) {
+            std::memcpy(buffer, m_buffer.data() + m_pos, count);
+            m_pos += count;
+            return count;
+        }
+        return ReadThrough(buffer, count);
+    }
     // Writes count bytes (buffered); FALSE when they could not be written.
-    BOOL Write(const void* buffer, UINT count);
+    BOOL Write(const void* buffer, UINT count)
+    {
+        if (m_writable && count < BufferSize - m_pos) {
+            std::memcpy(m_buffer.data() + m_pos, buffer, count);
+            m_pos += count;
+            m_fill = m_pos > m_fill ? m_pos : m_fill;
+            m_dirty = true;
+            return !m_failed;
+        }
+        return WriteThrough(buffer, count);
+    }
 
     std::uint64_t GetLength() const;
     // Moves the position; a position past the end extends the file on the next write, the gap
-    // reading as zero bytes. Returns the new position.
+    // reading as zero bytes. Returns the new position; one before the start is refused, and the
+    // position returned is the old one.
     std::uint64_t Seek(std::int64_t offset, UINT from);
     void SeekToBegin() { Seek(0, begin); }
 
@@ -47,13 +68,24 @@ public:
     static BOOL Remove(LPCTSTR path);
 
 private:
+    // The buffer mirrors the file's bytes [m_bufferStart, m_bufferStart + m_fill): read from the
+    // file, or written by the caller and not yet sent (m_dirty). The position is always inside or
+    // at the end of that window, so moving within it and one-byte transfers stay in memory.
+    static constexpr std::size_t BufferSize = 64 * 1024;
+
+    UINT ReadThrough(void* buffer, UINT count);
+    BOOL WriteThrough(const void* buffer, UINT count);
     BOOL FlushWrites();
+    // Sends the dirty window out and starts an empty window at the current position.
+    void Restart();
+    std::uint64_t Position() const { return m_bufferStart + m_pos; }
 
     int m_fd = -1;
     BOOL m_failed = FALSE;
+    BOOL m_writable = FALSE;
+    bool m_dirty = false;
     std::vector<unsigned char> m_buffer;
-    std::size_t m_readPos = 0;   // next byte of m_buffer to hand out when reading
-    std::size_t m_readEnd = 0;   // bytes of m_buffer that hold file data
-    std::size_t m_writeEnd = 0;  // bytes of m_buffer waiting to be written
     std::uint64_t m_bufferStart = 0;  // file offset of m_buffer[0]
+    std::size_t m_pos = 0;            // the position, counted from m_bufferStart
+    std::size_t m_fill = 0;           // bytes of m_buffer that mirror the file
 };

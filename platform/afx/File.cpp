@@ -1,0 +1,258 @@
+#include "File.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// pread/pwrite keep the kernel's file position out of the picture; a pipe or a terminal has no
+// offsets, so there the plain calls do the same job.
+ssize_t ReadAt(int fd, unsigned char* data, std::size_t count, std::uint64_t offset)
+{
+    for (;;) {
+        ssize_t got = ::pread(fd, data, count, static_cast<off_t>(offset));
+        if (got < 0 && errno == ESPIPE)
+            got = ::read(fd, data, count);
+        if (got < 0 && errno == EINTR)
+            continue;
+        return got;
+    }
+}
+
+bool WriteAllAt(int fd, const unsigned char* data, std::size_t count, std::uint64_t offset)
+{
+    while (count > 0) {
+        ssize_t put = ::pwrite(fd, data, count, static_cast<off_t>(offset));
+        if (put < 0 && errno == ESPIPE)
+            put = ::write(fd, data, count);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        data += put;
+        count -= static_cast<std::size_t>(put);
+        offset += static_cast<std::uint64_t>(put);
+    }
+    return true;
+}
+
+}  // namespace
+
+CFile::~CFile()
+{
+    if (IsOpen())
+        Close();
+}
+
+BOOL CFile::Open(LPCTSTR path, UINT openFlags)
+{
+    if (IsOpen())
+        Close();
+    if (path == nullptr)
+        return FALSE;
+
+    int access = 0;
+    switch (openFlags & 0x3) {
+    case modeRead:
+        access = O_RDONLY;
+        break;
+    case modeWrite:
+        access = O_WRONLY;
+        break;
+    case modeReadWrite:
+        access = O_RDWR;
+        break;
+    default:
+        return FALSE;
+    }
+    const int flags = access | O_CLOEXEC | ((openFlags & modeCreate) ? O_CREAT | O_TRUNC : 0);
+
+    int fd = -1;
+    do {
+        fd = ::open(path, flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return FALSE;
+
+    // Reading a folder opens fine on this platform and fails later; a file class must refuse it
+    // up front, as "cannot open" is what its callers report.
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        errno = EISDIR;
+        return FALSE;
+    }
+
+    m_fd = fd;
+    m_failed = FALSE;
+    m_writable = access != O_RDONLY;
+    m_dirty = false;
+    m_buffer.resize(BufferSize);
+    m_bufferStart = 0;
+    m_pos = 0;
+    m_fill = 0;
+    return TRUE;
+}
+
+UINT CFile::ReadThrough(void* buffer, UINT count)
+{
+    if (!IsOpen())
+        return 0;
+    auto* out = static_cast<unsigned char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const std::size_t ready = m_fill - m_pos;
+        if (ready > 0) {
+            const std::size_t n = std::min(ready, count - done);
+            std::memcpy(out + done, m_buffer.data() + m_pos, n);
+            m_pos += n;
+            done += n;
+            continue;
+        }
+        Restart();
+        const std::size_t wanted = count - done;
+        if (wanted >= BufferSize) {
+            // A large read goes straight into the caller's memory.
+            const ssize_t got = ReadAt(m_fd, out + done, wanted, m_bufferStart);
+            if (got <= 0) {
+                if (got < 0)
+                    m_failed = TRUE;
+                break;
+            }
+            done += static_cast<std::size_t>(got);
+            m_bufferStart += static_cast<std::uint64_t>(got);
+            continue;
+        }
+        const ssize_t got = ReadAt(m_fd, m_buffer.data(), BufferSize, m_bufferStart);
+        if (got <= 0) {
+            if (got < 0)
+                m_failed = TRUE;
+            break;
+        }
+        m_fill = static_cast<std::size_t>(got);
+    }
+    return static_cast<UINT>(done);
+}
+
+BOOL CFile::WriteThrough(const void* buffer, UINT count)
+{
+    if (!IsOpen() || !m_writable) {
+        m_failed = TRUE;
+        return FALSE;
+    }
+    const auto* in = static_cast<const unsigned char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        if (m_pos == BufferSize)
+            Restart();
+        const std::size_t wanted = count - done;
+        if (m_fill == 0 && wanted >= BufferSize) {
+            if (!WriteAllAt(m_fd, in + done, wanted, m_bufferStart))
+                m_failed = TRUE;
+            m_bufferStart += wanted;
+            break;
+        }
+        const std::size_t n = std::min(wanted, BufferSize - m_pos);
+        std::memcpy(m_buffer.data() + m_pos, in + done, n);
+        m_pos += n;
+        m_fill = std::max(m_fill, m_pos);
+        m_dirty = true;
+        done += n;
+    }
+    return !m_failed;
+}
+
+std::uint64_t CFile::GetLength() const
+{
+    if (!IsOpen())
+        return 0;
+    struct stat info {};
+    std::uint64_t length = 0;
+    if (::fstat(m_fd, &info) == 0 && info.st_size > 0)
+        length = static_cast<std::uint64_t>(info.st_size);
+    if (m_dirty)
+        length = std::max(length, m_bufferStart + m_fill);
+    return length;
+}
+
+std::uint64_t CFile::Seek(std::int64_t offset, UINT from)
+{
+    if (!IsOpen())
+        return 0;
+    std::int64_t origin = 0;
+    switch (from) {
+    case begin:
+        break;
+    case current:
+        origin = static_cast<std::int64_t>(Position());
+        break;
+    case end:
+        origin = static_cast<std::int64_t>(GetLength());
+        break;
+    default:
+        return Position();
+    }
+    // A position before the start is refused; nothing was transferred, so nothing has failed.
+    std::int64_t target = 0;
+    if (__builtin_add_overflow(origin, offset, &target) || target < 0)
+        return Position();
+    const auto position = static_cast<std::uint64_t>(target);
+    if (position >= m_bufferStart && position - m_bufferStart <= m_fill) {
+        m_pos = static_cast<std::size_t>(position - m_bufferStart);
+        return position;
+    }
+    FlushWrites();
+    m_bufferStart = position;
+    m_pos = 0;
+    m_fill = 0;
+    return position;
+}
+
+BOOL CFile::Close()
+{
+    if (!IsOpen())
+        return TRUE;
+    FlushWrites();
+    // A network file system may report a lost write only here.
+    if (::close(m_fd) != 0)
+        m_failed = TRUE;
+    const BOOL ok = !m_failed;
+    m_fd = -1;
+    m_failed = FALSE;
+    m_writable = FALSE;
+    m_dirty = false;
+    m_bufferStart = 0;
+    m_pos = 0;
+    m_fill = 0;
+    return ok;
+}
+
+BOOL CFile::Remove(LPCTSTR path)
+{
+    return path != nullptr && ::unlink(path) == 0;
+}
+
+BOOL CFile::FlushWrites()
+{
+    if (!m_dirty)
+        return TRUE;
+    m_dirty = false;
+    if (!WriteAllAt(m_fd, m_buffer.data(), m_fill, m_bufferStart)) {
+        m_failed = TRUE;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CFile::Restart()
+{
+    FlushWrites();
+    m_bufferStart += m_pos;
+    m_pos = 0;
+    m_fill = 0;
+}

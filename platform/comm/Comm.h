@@ -75,16 +75,30 @@ void SetCommPathResolver(CommPathResolver resolver);
 std::string CommDevicePath(const std::string& portName);  // "" when the name opens nothing
 
 // Opens the port exclusively: a port another process holds (even one running as root) fails.
-// Returns INVALID_HANDLE_VALUE on failure. Only the arguments a serial port takes are honoured.
+// Returns INVALID_HANDLE_VALUE on failure: a name that opens nothing, a missing device, anything
+// that is not a tty, a port held by flock or TIOCEXCL, no access asked, a disposition other than
+// OPEN_EXISTING. The port is always exclusive and unbuffered, whatever shareMode and the flags
+// say; access picks read, write or both. A fresh port is binary (raw mode, no XON/XOFF, as
+// serial ports start elsewhere) and keeps its speed, frame and parity; its time-outs are all 0.
 HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD shareMode, void* security, DWORD disposition,
                    DWORD flagsAndAttributes, HANDLE templateFile);
+// Releases the lock, the exclusive flag and the descriptor. FALSE for a handle that is not an
+// open port (closed already, INVALID_HANDLE_VALUE, nullptr).
 BOOL CloseHandle(HANDLE handle);
+
+// Every call below returns FALSE at once, and writes nothing through its pointers but a count of
+// 0, for a handle that is not an open port. Transfers are synchronous: a non-null overlapped is
+// refused the same way.
 
 BOOL GetCommTimeouts(HANDLE handle, COMMTIMEOUTS* timeouts);
 BOOL SetCommTimeouts(HANDLE handle, const COMMTIMEOUTS* timeouts);
 
 // The line settings as the port has them. SetCommState applies the settings, reads them back,
-// and returns FALSE when the port did not take them.
+// and returns FALSE when the port did not take them; a DCB a tty cannot carry out (a rate with
+// no termios speed, DSR flow control, 1.5 stop bits with 8 data bits...) is refused before
+// anything is applied. NOPARITY clears PARENB only, so a DCB read with GetCommState and written
+// back keeps the port's parity bits exactly. Fields a tty has no room for (XonLim, ErrorChar,
+// fNull, fAbortOnError...) are kept with the handle and reported back, without effect.
 BOOL GetCommState(HANDLE handle, DCB* dcb);
 BOOL SetCommState(HANDLE handle, const DCB* dcb);
 
@@ -92,7 +106,10 @@ BOOL SetCommState(HANDLE handle, const DCB* dcb);
 // ReadTotalTimeoutConstant + toRead x ReadTotalTimeoutMultiplier ms have passed, with what
 // arrived: if *bytesRead is less than toRead, the time-out was reached (or the other end hung up,
 // which ends the wait at once). Bytes land at the start of buffer; the rest of buffer is not
-// touched. On the invalid handle: FALSE at once, nothing moved, *bytesRead = 0.
+// touched. TRUE when the read completed or timed out; FALSE when the line failed (hang-up, I/O
+// error), with *bytesRead telling what arrived before. All read time-outs 0: wait for all bytes.
+// ReadIntervalTimeout = MAXDWORD with both totals 0: take what is there and return at once; a
+// ReadIntervalTimeout other than 0 ends the read when that long passes between two bytes.
 BOOL ReadFile(HANDLE handle, void* buffer, DWORD toRead, DWORD* bytesRead, void* overlapped);
 
 // Writes toWrite bytes, waiting at most WriteTotalTimeoutConstant +
@@ -100,5 +117,8 @@ BOOL ReadFile(HANDLE handle, void* buffer, DWORD toRead, DWORD* bytesRead, void*
 // queue. *bytesWritten tells how many went out; FALSE when not all did.
 BOOL WriteFile(HANDLE handle, const void* buffer, DWORD toWrite, DWORD* bytesWritten, void* overlapped);
 
-// Waits until everything written has left the port (tcdrain).
+// Waits until everything written has left the port (tcdrain). The output queue is watched
+// first: when it has not shrunk for the write time-out of the bytes still in it, the wait is
+// given up and FALSE returned, so that a line held by flow control cannot hang the caller. With
+// no write time-out set it waits as long as it takes.
 BOOL FlushFileBuffers(HANDLE handle);

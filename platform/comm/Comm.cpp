@@ -1,0 +1,196 @@
+// The serial calls over a non-blocking tty descriptor. The descriptor is opened O_NONBLOCK so
+// that nothing (open on a line without carrier, a full output queue, a silent peer) can block
+// inside the kernel; every wait is a ppoll() bounded by the handle's time-outs (CommIo.cpp).
+#include "Comm.h"
+
+#include "CommIo.h"
+#include "CommPort.h"
+#include "Termios.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+// Closes the descriptor unless it was handed over, so that no failure path of an open leaks it.
+class OpenFd {
+public:
+    explicit OpenFd(int fd) : m_fd(fd) {}
+    OpenFd(const OpenFd&) = delete;
+    OpenFd& operator=(const OpenFd&) = delete;
+    ~OpenFd()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    int Get() const { return m_fd; }
+    int Release() { return std::exchange(m_fd, -1); }
+
+private:
+    int m_fd;
+};
+
+int OpenMode(DWORD access)
+{
+    const bool reads = (access & GENERIC_READ) != 0;
+    const bool writes = (access & GENERIC_WRITE) != 0;
+    if (reads && writes)
+        return O_RDWR;
+    if (reads)
+        return O_RDONLY;
+    if (writes)
+        return O_WRONLY;
+    return -1;
+}
+
+int OpenPath(const std::string& path, int mode)
+{
+    for (;;) {
+        const int fd = open(path.c_str(), mode | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+        if (fd >= 0 || errno != EINTR)
+            return fd;
+    }
+}
+
+bool LockPort(int fd)
+{
+    for (;;) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno != EINTR)
+            return false;
+    }
+}
+
+// A tty another program holds with TIOCEXCL refuses our open unless we run as root; root gets
+// in, so the flag is looked at here as well. Kernels without TIOCGEXCL skip the check.
+bool HeldExclusively(int fd)
+{
+    int exclusive = 0;
+    return ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0;
+}
+
+}  // namespace
+
+HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD /*shareMode*/, void* /*security*/, DWORD disposition,
+                   DWORD /*flagsAndAttributes*/, HANDLE /*templateFile*/)
+{
+    // A port is always opened exclusively and unbuffered, whatever the share mode and flags say.
+    const int mode = OpenMode(access);
+    if (name == nullptr || mode < 0 || disposition != OPEN_EXISTING)
+        return INVALID_HANDLE_VALUE;
+    const std::string path = CommDevicePath(name);
+    if (path.empty())
+        return INVALID_HANDLE_VALUE;
+
+    OpenFd fd(OpenPath(path, mode));
+    if (fd.Get() < 0 || !isatty(fd.Get()))
+        return INVALID_HANDLE_VALUE;
+    // flock first: it is what keeps out a second opener running as root, and it must not be
+    // taken over by setting TIOCEXCL on a port someone else holds.
+    if (!LockPort(fd.Get()) || HeldExclusively(fd.Get()) || ioctl(fd.Get(), TIOCEXCL) != 0)
+        return INVALID_HANDLE_VALUE;
+
+    auto port = std::make_unique<comm::CommPort>();
+    port->m_fd = fd.Release();
+    comm::MakeBinary(port->m_fd);
+    comm::ReadLine(port->m_fd, port->m_dcb);
+    return comm::AdoptPort(std::move(port));
+}
+
+BOOL CloseHandle(HANDLE handle)
+{
+    const std::unique_ptr<comm::CommPort> port = comm::ReleasePort(handle);
+    if (!port)
+        return FALSE;
+    // The exclusive flag belongs to the tty, not to our descriptor: a pseudo-terminal's slave
+    // keeps it after the last close while its master is open, and would refuse every later open.
+    ioctl(port->m_fd, TIOCNXCL);
+    flock(port->m_fd, LOCK_UN);
+    return close(port->m_fd) == 0 ? TRUE : FALSE;
+}
+
+BOOL GetCommTimeouts(HANDLE handle, COMMTIMEOUTS* timeouts)
+{
+    const comm::CommPort* port = comm::FindPort(handle);
+    if (port == nullptr || timeouts == nullptr)
+        return FALSE;
+    *timeouts = port->m_timeouts;
+    return TRUE;
+}
+
+BOOL SetCommTimeouts(HANDLE handle, const COMMTIMEOUTS* timeouts)
+{
+    comm::CommPort* port = comm::FindPort(handle);
+    if (port == nullptr || timeouts == nullptr)
+        return FALSE;
+    port->m_timeouts = *timeouts;
+    return TRUE;
+}
+
+BOOL GetCommState(HANDLE handle, DCB* dcb)
+{
+    const comm::CommPort* port = comm::FindPort(handle);
+    if (port == nullptr || dcb == nullptr)
+        return FALSE;
+    DCB state = port->m_dcb;
+    if (!comm::ReadLine(port->m_fd, state))
+        return FALSE;
+    state.DCBlength = sizeof(DCB);
+    *dcb = state;
+    return TRUE;
+}
+
+BOOL SetCommState(HANDLE handle, const DCB* dcb)
+{
+    comm::CommPort* port = comm::FindPort(handle);
+    if (port == nullptr || dcb == nullptr || !comm::WriteLine(port->m_fd, *dcb))
+        return FALSE;
+    port->m_dcb = *dcb;
+    return TRUE;
+}
+
+BOOL ReadFile(HANDLE handle, void* buffer, DWORD toRead, DWORD* bytesRead, void* overlapped)
+{
+    if (bytesRead != nullptr)
+        *bytesRead = 0;
+    const comm::CommPort* port = comm::FindPort(handle);
+    if (port == nullptr || overlapped != nullptr || (buffer == nullptr && toRead != 0))
+        return FALSE;
+    if (toRead == 0)
+        return TRUE;
+    const comm::IoResult result = comm::ReadWithin(port->m_fd, static_cast<BYTE*>(buffer), toRead,
+                                                   comm::PlanRead(port->m_timeouts, toRead));
+    if (bytesRead != nullptr)
+        *bytesRead = static_cast<DWORD>(result.m_moved);
+    return result.m_lineFailed ? FALSE : TRUE;
+}
+
+BOOL WriteFile(HANDLE handle, const void* buffer, DWORD toWrite, DWORD* bytesWritten, void* overlapped)
+{
+    if (bytesWritten != nullptr)
+        *bytesWritten = 0;
+    const comm::CommPort* port = comm::FindPort(handle);
+    if (port == nullptr || overlapped != nullptr || (buffer == nullptr && toWrite != 0))
+        return FALSE;
+    if (toWrite == 0)
+        return TRUE;
+    const comm::IoResult result = comm::WriteWithin(port->m_fd, static_cast<const BYTE*>(buffer), toWrite,
+                                                    comm::WriteLimitMs(port->m_timeouts, toWrite));
+    if (bytesWritten != nullptr)
+        *bytesWritten = static_cast<DWORD>(result.m_moved);
+    return !result.m_lineFailed && result.m_moved == toWrite ? TRUE : FALSE;
+}
+
+BOOL FlushFileBuffers(HANDLE handle)
+{
+    const comm::CommPort* port = comm::FindPort(handle);
+    if (port == nullptr)
+        return FALSE;
+    return comm::WaitUntilSent(port->m_fd, port->m_timeouts) ? TRUE : FALSE;
+}

@@ -15,8 +15,10 @@ std::vector<const AfxResourceTable*>& Tables()
 template <class Entry, class Get>
 const Entry* FindIn(UINT id, Get get)
 {
-    for (const AfxResourceTable* table : Tables())
-        for (const Entry& entry : get(*table))
+    // The table registered last is searched first, so a later table overrides an earlier one.
+    const auto& tables = Tables();
+    for (auto it = tables.rbegin(); it != tables.rend(); ++it)
+        for (const Entry& entry : get(**it))
             if (entry.id == id)
                 return &entry;
     return nullptr;

@@ -1,6 +1,7 @@
 // Resources as data tables: what a program carries besides its code. A module (the program, a
 // library) describes its resources in one AfxResourceTable and registers it with an
-// AfxResourceRegistration object; lookups search every registered table.
+// AfxResourceRegistration object; lookups search every registered table, the one registered
+// last first.
 #pragma once
 
 #include "AfxTypes.h"

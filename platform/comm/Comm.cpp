@@ -194,3 +194,11 @@ BOOL FlushFileBuffers(HANDLE handle)
         return FALSE;
     return comm::WaitUntilSent(port->m_fd, port->m_timeouts) ? TRUE : FALSE;
 }
+
+BOOL PurgeComm(HANDLE handle, DWORD flags)
+{
+    const comm::CommPort* port = comm::FindPort(handle);
+    if (port == nullptr)
+        return FALSE;
+    return comm::DiscardQueues(port->m_fd, (flags & PURGE_RXCLEAR) != 0, (flags & PURGE_TXCLEAR) != 0) ? TRUE : FALSE;
+}

@@ -122,3 +122,9 @@ BOOL WriteFile(HANDLE handle, const void* buffer, DWORD toWrite, DWORD* bytesWri
 // given up and FALSE returned, so that a line held by flow control cannot hang the caller. With
 // no write time-out set it waits as long as it takes.
 BOOL FlushFileBuffers(HANDLE handle);
+
+inline constexpr DWORD PURGE_TXCLEAR = 0x0004;
+inline constexpr DWORD PURGE_RXCLEAR = 0x0008;
+
+// Throws away what waits in the input (PURGE_RXCLEAR) and/or output (PURGE_TXCLEAR) queue.
+BOOL PurgeComm(HANDLE handle, DWORD flags);

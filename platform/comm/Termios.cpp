@@ -259,4 +259,11 @@ bool DrainLine(int fd)
     }
 }
 
+bool DiscardQueues(int fd, bool input, bool output)
+{
+    if (!input && !output)
+        return true;
+    return tcflush(fd, input && output ? TCIOFLUSH : (input ? TCIFLUSH : TCOFLUSH)) == 0;
+}
+
 }  // namespace comm

@@ -52,4 +52,7 @@ void MakeBinary(int fd);
 // tcdrain, resumed after signals.
 bool DrainLine(int fd);
 
+// Throws away what waits in the input and/or output queue.
+bool DiscardQueues(int fd, bool input, bool output);
+
 }  // namespace comm

@@ -1,0 +1,24 @@
+#include "ManagerApp.h"
+
+#include "ManagerDlg.h"
+
+CManagerApp theApp;
+
+const AFX_MSGMAP* CManagerApp::GetThisMessageMap()
+{
+    static const AFX_MSGMAP_ENTRY entries[] = {
+        ON_COMMAND(ID_HELP, &CWinApp::OnHelp),
+    };
+    static const AFX_MSGMAP map{CWinApp::GetThisMessageMap(), entries};
+    return &map;
+}
+
+BOOL CManagerApp::InitInstance()
+{
+    CManagerDlg dlg;
+    m_pMainWnd = &dlg;
+    dlg.DoModal();
+    m_pMainWnd = nullptr;
+    // The dialog has ended: no message loop of the framework's own is wanted.
+    return FALSE;
+}

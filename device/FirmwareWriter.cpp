@@ -1,0 +1,64 @@
+// "Запись": a COD image chosen by the user goes into the device, with the progress window up.
+#include "FirmwareImage.h"
+#include "WriteCommand.h"
+
+#include "app/ManagerDlg.h"
+#include "app/ProgressDlg.h"
+#include "platform/afx/FileDialog.h"
+#include "platform/afx/Prompts.h"
+
+void CManagerDlg::OnWrite()
+{
+    CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY, "Код V6120(6120*.cod)|6120*.cod|All files (*.*)|*.*|");
+    dlg.DoModal();
+    CFile file;
+    if (!file.Open(dlg.GetPathName(), CFile::modeRead)) {
+        AfxMessageBox("File open error", MB_OK);
+        return;
+    }
+
+    // From here to the last block's reply the line is the writer's: poll ticks stay off it.
+    m_bLineBusy = TRUE;
+    FlushFileBuffers(m_hComm);
+    DrainInput(m_hComm);
+    const FirmwareImage image = LoadFirmwareImage(file);
+    file.Close();
+
+    // Without its window the write still goes on; nothing touches a window that is not there.
+    const bool progressShown = m_pProgress && m_pProgress->Create(nullptr);
+    if (progressShown) {
+        m_pProgress->ShowWindow(SW_SHOW);
+        m_pProgress->SetWindowText("Запись...");
+        m_pProgress->SetBarRange(0, kBlockCount - 1);
+    }
+    auto closeProgress = [&] {
+        if (progressShown)
+            m_pProgress->DestroyWindow();
+    };
+
+    const WriteResult result = WriteImage(m_hComm, image.header, image.Blocks(), [&](int block) {
+        if (progressShown && m_pProgress->m_hWnd)
+            m_pProgress->SetBarPos(block);
+    });
+    m_bLineBusy = FALSE;
+
+    switch (result.outcome) {
+    case WriteOutcome::NoAnswer:
+        AfxMessageBox("Прибор не отвечает. Проверьте все соединения.", MB_OK);
+        closeProgress();
+        break;
+    case WriteOutcome::Rejected: {
+        CString failure;
+        failure.Format("Запись провалена на %i блоке", result.block);
+        closeProgress();
+        AfxMessageBox(failure, MB_OK);
+        break;
+    }
+    case WriteOutcome::Completed:
+        AfxMessageBox("Запись успешно завершена", MB_ICONINFORMATION);
+        FlushFileBuffers(m_hComm);
+        closeProgress();
+        UpdateData(FALSE);
+        break;
+    }
+}

@@ -1,0 +1,17 @@
+// How the device's line is set up: time-outs and line settings for a freshly opened port.
+#pragma once
+
+#include "platform/comm/Comm.h"
+
+// A read of n bytes waits at most 100 + 2n ms; a write at most 1 s.
+inline constexpr COMMTIMEOUTS kDeviceTimeouts = {
+    0,     // ReadIntervalTimeout: no limit between two bytes of one read
+    2,     // ReadTotalTimeoutMultiplier
+    100,   // ReadTotalTimeoutConstant
+    0,     // WriteTotalTimeoutMultiplier
+    1000,  // WriteTotalTimeoutConstant
+};
+
+// 9600 baud, 8 data bits, two stop bits, no parity checking, no DSR flow control; every other
+// field (the parity setting itself among them) stays as the port reported it.
+void ApplyDeviceLineSettings(DCB& dcb);

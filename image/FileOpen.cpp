@@ -1,0 +1,90 @@
+// "Открыть": a HEX source becomes the BIN image (through the library) and then the COD image.
+#include "CodImage.h"
+
+#include "app/ManagerDlg.h"
+#include "hexconv/Trovix.h"
+#include "platform/afx/File.h"
+#include "platform/afx/FileDialog.h"
+#include "platform/afx/Prompts.h"
+
+namespace {
+
+// The path without its last three characters: where the library put the BIN image and where the
+// COD image goes.
+CString ImageBase(const CString& path)
+{
+    return path.Left(path.GetLength() - static_cast<int>(Utf8TailBytes(path.str(), 3)));
+}
+
+// The 1-based position of the BIN image's last byte that is not 0xFF; FALSE when the image could
+// not be read to its end.
+BOOL MeasureData(CFile& bin, std::uint64_t& n)
+{
+    const std::uint64_t length = bin.GetLength();
+    bin.SeekToBegin();
+    n = 0;
+    for (std::uint64_t i = 1; i <= length; ++i) {
+        BYTE b;
+        if (bin.Read(&b, 1) != 1)
+            return FALSE;
+        if (b != 0xFF)
+            n = i;
+    }
+    return TRUE;
+}
+
+BOOL WriteScrambled(CFile& bin, CFile& cod, const CodKey& key, std::uint64_t n)
+{
+    if (!cod.Write(key.data(), static_cast<UINT>(key.size())))
+        return FALSE;
+    for (std::uint64_t j = 0; j < n; ++j) {
+        BYTE b;
+        if (bin.Read(&b, 1) != 1)
+            return FALSE;
+        const BYTE scrambled = ScrambleByte(b, key, static_cast<std::size_t>(j));
+        if (!cod.Write(&scrambled, 1))
+            return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+void CManagerDlg::OnFileOpen()
+{
+    CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY, "Sourse Files (*.hex)|*.hex|All files (*.*)|*.*|");
+    dlg.DoModal();
+    const CString path = dlg.GetPathName();
+
+    Convert(path);
+
+    const CString base = ImageBase(path);
+    CFile bin;
+    if (!bin.Open(base + "bin", CFile::modeRead)) {
+        AfxMessageBox("File open error");
+        return;
+    }
+    std::uint64_t n = 0;
+    if (!MeasureData(bin, n)) {
+        AfxMessageBox("File read error");
+        return;
+    }
+    bin.SeekToBegin();
+    const CodKey key = DrawCodKey();
+
+    const CString codPath = base + "cod";
+    CFile cod;
+    if (!cod.Open(codPath, CFile::modeCreate | CFile::modeWrite)) {
+        AfxMessageBox("File open error for writing");
+        return;
+    }
+    const BOOL written = WriteScrambled(bin, cod, key, n);
+    bin.Close();
+    // A COD image cut short must not be left to be written into a device later.
+    if (!cod.Close() || !written) {
+        CFile::Remove(codPath);
+        AfxMessageBox("File write error");
+        return;
+    }
+    UpdateData(FALSE);
+}

@@ -1,0 +1,17 @@
+#include "platform/afx/WinApp.h"
+
+#include <QApplication>
+
+int AfxWinMain(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    CWinApp* app = AfxGetApp();
+    if (!app)
+        return 1;
+    QApplication::setApplicationName(QString::fromStdString(app->m_strAppName.str()));
+    if (!app->InitInstance())
+        return app->ExitInstance();
+    const int code = QApplication::exec();
+    app->ExitInstance();
+    return code;
+}

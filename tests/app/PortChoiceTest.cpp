@@ -1,0 +1,155 @@
+// The remembered port: restored at start, reopened on a new choice, stored at every ending.
+#include "MainWindowFixture.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QKeyEvent>
+
+#include <sys/file.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// Whether another process could take the port now: the serial layer holds an flock on it.
+bool Held(const Pty& pty)
+{
+    const int fd = open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0;
+    close(fd);
+    return held;
+}
+
+constexpr const char* kBusy = "Порт занят, либо не существует!";
+
+}  // namespace
+
+TEST_F(MainWindowTest, StoredIndexSelectsAndOpensItsPort)
+{
+    struct Case {
+        int stored;  // -100: nothing stored
+        const char* name;
+        int openPort;  // index of m_ports held open, -1 none
+    };
+    for (const Case& c : {Case{-100, "Com2", 1}, Case{0, "Com1", 0}, Case{3, "Com4", 3}, Case{7, "", -1}, Case{-1, "", -1}}) {
+        SCOPED_TRACE(c.stored);
+        std::filesystem::remove(theApp.GetProfilePath().str());
+        for (std::size_t i = 0; i < m_ports.size(); ++i)
+            theApp.WriteProfileString("PORTS", ("Com" + std::to_string(i + 1)).c_str(), m_ports[i]->SlavePath().c_str());
+        if (c.stored != -100)
+            StorePortIndex(c.stored);
+        m_prompts.messages.clear();
+
+        CManagerDlg& dlg = Open();
+        EXPECT_EQ(dlg.m_strPort, c.name);
+        EXPECT_EQ(static_cast<QComboBox*>(Widget(IDC_PORT))->currentText(), QString(c.name));
+        EXPECT_EQ(dlg.m_hComm != INVALID_HANDLE_VALUE, c.openPort >= 0);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(Held(*m_ports[static_cast<std::size_t>(i)]), i == c.openPort) << "Com" << i + 1;
+        if (c.openPort < 0) {
+            ASSERT_EQ(m_prompts.messages.size(), 1u);
+            EXPECT_EQ(m_prompts.messages[0].text, kBusy);
+            EXPECT_EQ(m_prompts.messages[0].type, MB_ICONHAND);
+        } else {
+            EXPECT_TRUE(m_prompts.messages.empty());
+        }
+        Close();
+        EXPECT_EQ(StoredPortIndex(), c.openPort >= 0 ? std::to_string(c.openPort) : "-1");
+    }
+}
+
+TEST_F(MainWindowTest, PortListHoldsTheFourNamesInOrder)
+{
+    Open();
+    auto* list = static_cast<QComboBox*>(Widget(IDC_PORT));
+    ASSERT_EQ(list->count(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(list->itemText(i), QString("Com%1").arg(i + 1));
+}
+
+TEST_F(MainWindowTest, ChoosingAPortReopensItEvenWhenItIsTheSame)
+{
+    CManagerDlg& dlg = Open();
+    auto* list = static_cast<QComboBox*>(Widget(IDC_PORT));
+    const HANDLE first = dlg.m_hComm;
+    ASSERT_NE(first, INVALID_HANDLE_VALUE);
+
+    emit list->activated(1);  // the user picks "Com2" again
+    EXPECT_EQ(dlg.m_strPort, "Com2");
+    EXPECT_NE(dlg.m_hComm, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(Held(*m_ports[1]));
+
+    list->setCurrentIndex(2);
+    emit list->activated(2);
+    EXPECT_EQ(dlg.m_strPort, "Com3");
+    EXPECT_TRUE(Held(*m_ports[2]));
+    EXPECT_FALSE(Held(*m_ports[1])) << "the port held before is released";
+    EXPECT_TRUE(m_prompts.messages.empty());
+}
+
+TEST_F(MainWindowTest, ChoosingAPortHeldElsewhereReportsItAndLeavesNoPortOpen)
+{
+    CManagerDlg& dlg = Open();
+    ASSERT_TRUE(Held(*m_ports[1]));
+    const int other = open(m_ports[3]->SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0) << "another program holds Com4";
+
+    auto* list = static_cast<QComboBox*>(Widget(IDC_PORT));
+    list->setCurrentIndex(3);
+    emit list->activated(3);
+    EXPECT_EQ(dlg.m_hComm, INVALID_HANDLE_VALUE);
+    ASSERT_EQ(m_prompts.Texts(), std::vector<std::string>{kBusy});
+    EXPECT_FALSE(Held(*m_ports[1])) << "the port open before was closed first";
+    close(other);
+
+    // After a failed open, a port that exists opens normally.
+    list->setCurrentIndex(0);
+    emit list->activated(0);
+    EXPECT_NE(dlg.m_hComm, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(m_prompts.messages.size(), 1u);
+}
+
+// However the window ends, the selected port is stored first, and the program's modal run ends.
+TEST_F(MainWindowTest, EveryEndingStoresTheSelectedPort)
+{
+    using Ending = std::function<void(CManagerDlg&, QWidget*)>;
+    struct Case {
+        const char* name;
+        Ending end;
+        int result;
+    };
+    auto click = [](UINT id) {
+        return [id](CManagerDlg& dlg, QWidget*) {
+            static_cast<QAbstractButton*>(dlg.GetDlgItem(static_cast<int>(id))->m_hWnd->widget.data())->click();
+        };
+    };
+    const Case cases[] = {
+        {"OK", click(IDOK), IDOK},
+        {"Cancel", click(IDCANCEL), IDCANCEL},
+        {"Esc",
+         [](CManagerDlg&, QWidget* w) {
+             QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QApplication::sendEvent(w, &esc);
+         },
+         IDCANCEL},
+        {"close box", [](CManagerDlg&, QWidget* w) { w->close(); }, IDCANCEL},
+        {"SC_CLOSE", [](CManagerDlg& dlg, QWidget*) { dlg.SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0); }, IDCANCEL},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StorePortIndex(1);
+        const int choose = index++ % 4;
+        const int result = RunModal([&](CManagerDlg& dlg) {
+            auto* list = static_cast<QComboBox*>(dlg.GetDlgItem(IDC_PORT)->m_hWnd->widget.data());
+            list->setCurrentIndex(choose);
+            emit list->activated(choose);
+            c.end(dlg, dlg.m_hWnd->widget);
+        });
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(StoredPortIndex(), std::to_string(choose));
+        EXPECT_EQ(m_dlg->m_hWnd, nullptr) << "the window is gone";
+    }
+}

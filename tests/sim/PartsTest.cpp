@@ -118,6 +118,11 @@ TEST(simParts, DriftMovesReadingsBatteryAndOneFlagAtATime)
     EXPECT_NE(later.battery, base.battery);
     EXPECT_LE(std::abs(int(later.battery) - 20), 40);
     EXPECT_EQ(qk6120::Drift(base, 45.0).battery, 0);  // clamped, not wrapped to 65535
-    EXPECT_EQ(qk6120::Drift(base, 1.0).flags, 0x80);
-    EXPECT_EQ(later.flags, 0x40);
+    EXPECT_EQ(qk6120::Drift(base, 0.0).readings, base.readings);
+    EXPECT_EQ(qk6120::Drift(base, 0.0).battery, base.battery);
+    EXPECT_EQ(qk6120::Drift(base, 1.0).flags, 0x00);
+    EXPECT_EQ(later.flags, 0x80);
+    EXPECT_EQ(qk6120::Drift(base, 7.0).flags, 0x40);
+    EXPECT_EQ(qk6120::Drift(base, 13.0).flags, 0x10);
+    EXPECT_EQ(qk6120::Drift(base, 16.0).flags, 0x00);
 }

@@ -5,9 +5,9 @@
 
 namespace qk6120 {
 
-// `base` as it stands `seconds` after the drift began: readings swing a few units around their
-// base values with periods of 20 to 41 s, the battery by 40 counts over a minute, and one flag
-// after another is toggled for 3 s each.
+// `base` as it stands `seconds` after the drift began (at 0 it is `base`): readings swing a few
+// units around their base values with periods of 20 to 41 s, the battery by 40 counts over a
+// minute, and every 3 s the flags change: as given, then flag 1 to flag 4 toggled in turn.
 DeviceState Drift(const DeviceState& base, double seconds);
 
 }  // namespace qk6120

@@ -42,7 +42,8 @@ TEST_F(ExchangeTest, StatusQueriesBringTheDevicesValues)
     EXPECT_EQ(QueryBattery(port), std::optional<WORD>(1023));
     EXPECT_EQ(QueryVersion(port), std::optional<std::string>("QK6120 v2"));
     EXPECT_TRUE(EchoTest(port));
-    EXPECT_EQ(std::string(model.Received().begin(), model.Received().end()), "tlbVE");
+    const auto received = model.Received();
+    EXPECT_EQ(std::string(received.begin(), received.end()), "tlbVE");
 }
 
 TEST_F(ExchangeTest, VersionTextOfAnyLength)

@@ -184,3 +184,34 @@ TEST(IconLayout, CentresTheIconTruncatingTowardsZero)
         EXPECT_EQ(p.y, c.x) << c.width;
     }
 }
+
+namespace {
+
+// A dialog whose map names a control its template does not have.
+class MisboundDialog : public CDialog {
+public:
+    MisboundDialog() : CDialog(IDD_ABOUTBOX) {}
+    const AFX_MSGMAP* GetMessageMap() const override { return GetThisMessageMap(); }
+    static const AFX_MSGMAP* GetThisMessageMap()
+    {
+        static const AFX_MSGMAP_ENTRY entries[] = {ON_BN_CLICKED(4321, &MisboundDialog::OnMissing)};
+        static const AFX_MSGMAP map{CDialog::GetThisMessageMap(), entries};
+        return &map;
+    }
+
+private:
+    void OnMissing() {}
+};
+
+}  // namespace
+
+TEST(MessageMapCheck, AControlTheTemplateLacksStopsTheWindowBeingMade)
+{
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_DEATH(
+        {
+            MisboundDialog dialog;
+            dialog.Create(IDD_ABOUTBOX);
+        },
+        "control 4321");
+}

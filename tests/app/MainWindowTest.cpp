@@ -255,3 +255,18 @@ TEST_F(MainWindowTest, RightClickOpensTheSystemMenuWithTheAboutItem)
     EXPECT_TRUE(items.contains("&Close\tAlt+F4"));
     EXPECT_TRUE(aboutSeen);
 }
+
+TEST(VersionRecords, ProgramAndLibraryCarryTheirOwn)
+{
+    const AfxVersionInfo* program = AfxFindVersion("kovra");
+    const AfxVersionInfo* library = AfxFindVersion("Trovix");
+    ASSERT_NE(program, nullptr);
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(std::vector<WORD>(program->fileVersion, program->fileVersion + 4), (std::vector<WORD>{1, 0, 0, 1}));
+    EXPECT_STREQ(program->fileVersionText, "1, 0, 0, 1");
+    EXPECT_STREQ(program->productName, "kovra Application");
+    EXPECT_STREQ(program->originalFilename, "kovra.EXE");
+    EXPECT_STREQ(library->fileDescription, "Trovix DLL");
+    EXPECT_STREQ(library->productName, "Trovix Dynamic Link Library");
+    EXPECT_STREQ(library->originalFilename, "Trovix.DLL");
+}

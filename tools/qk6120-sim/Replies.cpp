@@ -55,8 +55,12 @@ Bytes BatteryReply(std::uint16_t battery)
 Bytes VersionReply(std::span<const std::uint8_t> text)
 {
     const std::size_t length = std::min(text.size(), kMaxVersionLength);
-    Bytes reply{kCmdVersion, static_cast<std::uint8_t>(length)};
-    reply.insert(reply.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length));
+    Bytes reply;
+    reply.reserve(length + 2);
+    reply.push_back(kCmdVersion);
+    reply.push_back(static_cast<std::uint8_t>(length));
+    for (std::size_t i = 0; i < length; ++i)
+        reply.push_back(text[i]);
     return reply;
 }
 

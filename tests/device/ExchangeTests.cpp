@@ -122,6 +122,20 @@ TEST_F(ExchangeTest, LateRepliesDoNotShiftLaterOnes)
     EXPECT_EQ(QueryBattery(port), std::optional<WORD>(700));
 }
 
+// A reply late by more than one read's time-out must not slide into the readings after the first:
+// each reading shows its own value or nothing.
+TEST_F(ExchangeTest, LateReadingsNeverLandInTheNextReading)
+{
+    const std::array<float, 4> values{1.0f, 2.0f, 3.0f, 4.0f};
+    model.SetReadings(values);
+    qk6120::Faults late;
+    late.late = 150ms;
+    model.SetFaults(Only("t", late));
+    const Readings readings = QueryReadings(port);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(readings[i].value_or(values[i]), values[i]) << "T" << i + 1;
+}
+
 TEST(ExchangeWithoutPort, FailsAtOnceAndReadsNothing)
 {
     const long long ms = ElapsedMs([] {

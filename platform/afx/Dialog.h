@@ -23,8 +23,6 @@ public:
     virtual void OnOK();
     virtual void OnCancel();
 
-    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-
     // The owner a dialog gets when none is given: the application's main window, unless that is
     // the dialog itself.
     static CWnd* GetSafeOwner(CWnd* parent);

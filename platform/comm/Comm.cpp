@@ -184,7 +184,11 @@ BOOL WriteFile(HANDLE handle, const void* buffer, DWORD toWrite, DWORD* bytesWri
                                                     comm::WriteLimitMs(port->m_timeouts, toWrite));
     if (bytesWritten != nullptr)
         *bytesWritten = static_cast<DWORD>(result.m_moved);
-    return !result.m_lineFailed && result.m_moved == toWrite ? TRUE : FALSE;
+    if (result.m_lineFailed || result.m_moved != toWrite)
+        return FALSE;
+    // A write is done when its bytes have left the port, not when the kernel took them: a reply
+    // awaited right after it is then timed from the end of the command, as the device sees it.
+    return comm::WaitUntilSent(port->m_fd, port->m_timeouts) ? TRUE : FALSE;
 }
 
 BOOL FlushFileBuffers(HANDLE handle)

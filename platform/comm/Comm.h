@@ -114,7 +114,8 @@ BOOL ReadFile(HANDLE handle, void* buffer, DWORD toRead, DWORD* bytesRead, void*
 
 // Writes toWrite bytes, waiting at most WriteTotalTimeoutConstant +
 // toWrite x WriteTotalTimeoutMultiplier ms (no limit when both are 0) for room in the output
-// queue. *bytesWritten tells how many went out; FALSE when not all did.
+// queue, then until they have left the port (as FlushFileBuffers waits). *bytesWritten tells
+// how many went out; FALSE when not all did.
 BOOL WriteFile(HANDLE handle, const void* buffer, DWORD toWrite, DWORD* bytesWritten, void* overlapped);
 
 // Waits until everything written has left the port (tcdrain). The output queue is watched

@@ -167,8 +167,3 @@ void CDialog::OnCancel()
 {
     EndDialog(IDCANCEL);
 }
-
-LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return CWnd::DefWindowProc(message, wParam, lParam);
-}

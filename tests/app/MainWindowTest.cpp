@@ -10,7 +10,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QLabel>
 #include <QProgressBar>
 #include <QStyle>
@@ -183,4 +185,73 @@ TEST(IconLayout, CentresTheIconTruncatingTowardsZero)
         EXPECT_EQ(p.x, c.x) << c.width;
         EXPECT_EQ(p.y, c.x) << c.width;
     }
+}
+
+namespace {
+
+// A dialog whose map names a control its template does not have.
+class MisboundDialog : public CDialog {
+public:
+    MisboundDialog() : CDialog(IDD_ABOUTBOX) {}
+    const AFX_MSGMAP* GetMessageMap() const override { return GetThisMessageMap(); }
+    static const AFX_MSGMAP* GetThisMessageMap()
+    {
+        static const AFX_MSGMAP_ENTRY entries[] = {ON_BN_CLICKED(4321, &MisboundDialog::OnMissing)};
+        static const AFX_MSGMAP map{CDialog::GetThisMessageMap(), entries};
+        return &map;
+    }
+
+private:
+    void OnMissing() {}
+};
+
+}  // namespace
+
+TEST(MessageMapCheck, AControlTheTemplateLacksStopsTheWindowBeingMade)
+{
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_DEATH(
+        {
+            MisboundDialog dialog;
+            dialog.Create(IDD_ABOUTBOX);
+        },
+        "control 4321");
+}
+
+// A right-click on the window's background opens the system menu the framework keeps; choosing
+// its About item opens the About box.
+TEST_F(MainWindowTest, RightClickOpensTheSystemMenuWithTheAboutItem)
+{
+    Open();
+    QStringList items;
+    bool aboutSeen = false;
+    QTimer::singleShot(50, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        QAction* about = nullptr;
+        for (QAction* action : menu->actions()) {
+            items << action->text();
+            if (action->text() == "&About kovra...")
+                about = action;
+        }
+        ASSERT_NE(about, nullptr);
+        QTimer::singleShot(50, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w->isVisible() && w->windowTitle() == "About QK6120 manager") {
+                    aboutSeen = true;
+                    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                    QApplication::sendEvent(w, &esc);
+                }
+            }
+        });
+        menu->setActiveAction(about);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(menu, &enter);
+    });
+    const QPoint background(Window()->width() - 5, 5);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, background, Window()->mapToGlobal(background));
+    QApplication::sendEvent(Window(), &click);
+    Pump(200);
+    EXPECT_TRUE(items.contains("&Close\tAlt+F4"));
+    EXPECT_TRUE(aboutSeen);
 }

@@ -18,12 +18,9 @@ namespace {
 
 // How soon to look again for the other end after it went away (the program closed the slave).
 constexpr auto kPeerRetry = std::chrono::milliseconds(20);
-// Hanging up: how long the program may take to read the last reply, how often to look, how long
-// to wait without a way to look, and how long a written byte may take to reach the slave's queue.
+// Hanging up: how long the program may take to read the last reply, and how often to look.
 constexpr auto kHangUpReadLimit = std::chrono::milliseconds(1000);
 constexpr auto kHangUpPoll = std::chrono::milliseconds(2);
-constexpr auto kHangUpGrace = std::chrono::milliseconds(200);
-constexpr auto kHangUpSettle = std::chrono::milliseconds(2);
 
 std::string SystemError(const char* what)
 {
@@ -97,6 +94,7 @@ void DeviceModel::ResetLine()
         ::close(m_hangUpWatch);
     m_hangUpWatch = -1;
     m_hangingUp = false;
+    m_hangUpSeenUnread = false;
     m_hangUpQueued = false;
     m_hungUp = false;
     m_txBlocked = false;
@@ -487,6 +485,8 @@ void DeviceModel::TakeArrived(Clock::time_point now)
         m_rx.pop_front();
         m_log.Add(Clock::now(), Direction::Received, item.byte);
         m_lastArrival = item.arrival;
+        if (m_hangingUp)
+            m_hangUpBy = std::min(m_hangUpBy, now);  // the program has read the last reply
         if (m_hangUpQueued || m_hungUp)
             continue;  // the device is about to drop the line and no longer listens
         const Action action = m_protocol.Take(item.byte, m_state, m_faults);
@@ -565,15 +565,17 @@ void DeviceModel::BeginHangUp(Clock::time_point now)
 {
     // Closing a pseudo-terminal's master throws away what its slave has not read yet, whereas a
     // real device's last reply stays in the PC's receive buffer when the line drops. So the line
-    // is closed only once the program has read what was sent, seen through a slave descriptor of
-    // our own; where that cannot be opened (a port held exclusively), after a grace time.
+    // is closed once the program has shown that it read the reply: by sending again, or, seen
+    // through a slave descriptor of our own, by emptying the slave's input; at the latest after
+    // a limit. (A byte written to the master reaches the slave's input a little later, so an empty
+    // input counts only after it was seen holding something.)
     m_hangingUp = true;
-    m_hangUpFrom = now;
-    if (!m_line.SlavePath().empty() && m_line.IsOpen())
-        m_hangUpWatch = ::open(m_line.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    m_hangUpBy = now + (m_hangUpWatch >= 0 ? kHangUpReadLimit : kHangUpGrace);
+    m_hangUpSeenUnread = false;
+    m_hangUpBy = now + kHangUpReadLimit;
     if (m_line.SlavePath().empty())
         m_hangUpBy = now;  // a device or a descriptor: nothing of ours holds back what was sent
+    else if (m_line.IsOpen())
+        m_hangUpWatch = ::open(m_line.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     FinishHangUp(now);
 }
 
@@ -581,12 +583,17 @@ void DeviceModel::FinishHangUp(Clock::time_point now)
 {
     if (!m_hangingUp)
         return;
-    bool unread = now < m_hangUpBy;
-    if (unread && m_hangUpWatch >= 0 && now - m_hangUpFrom >= kHangUpSettle) {
-        int waiting = 0;
-        unread = ioctl(m_hangUpWatch, TIOCINQ, &waiting) == 0 && waiting > 0;
+    bool wait = now < m_hangUpBy;
+    if (wait && m_hangUpWatch >= 0) {
+        int unread = 0;
+        if (ioctl(m_hangUpWatch, TIOCINQ, &unread) == 0) {
+            if (unread > 0)
+                m_hangUpSeenUnread = true;
+            else if (m_hangUpSeenUnread)
+                wait = false;
+        }
     }
-    if (unread)
+    if (wait)
         return;
     if (m_hangUpWatch >= 0)
         ::close(m_hangUpWatch);

@@ -151,8 +151,8 @@ private:
     bool m_txBlocked = false;    // the line's buffer is full; wait until it takes bytes again
     bool m_hangUpQueued = false;  // from the decision on, the device no longer listens
     bool m_hangingUp = false;     // waiting for the program to read the last reply
+    bool m_hangUpSeenUnread = false;
     int m_hangUpWatch = -1;
-    Clock::time_point m_hangUpFrom{};
     Clock::time_point m_hangUpBy{};
     bool m_hungUp = false;
     bool m_stopping = false;

@@ -55,8 +55,12 @@ Bytes BatteryReply(std::uint16_t battery)
 Bytes VersionReply(std::span<const std::uint8_t> text)
 {
     const std::size_t length = std::min(text.size(), kMaxVersionLength);
-    Bytes reply{kCmdVersion, static_cast<std::uint8_t>(length)};
-    reply.insert(reply.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length));
+    // Sized once and filled in place: growing a two-byte vector by insert() makes GCC 12 at -O2
+    // warn about a copy past its end (a false -Warray-bounds), which stops a -Werror build.
+    Bytes reply(2 + length);
+    reply[0] = kCmdVersion;
+    reply[1] = static_cast<std::uint8_t>(length);
+    std::copy_n(text.begin(), length, reply.begin() + 2);
     return reply;
 }
 

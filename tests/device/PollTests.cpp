@@ -22,10 +22,10 @@ namespace {
 
 constexpr const char* kTemplateCaption = "QK6120 Manager";
 
-// The clock as the title should show it now.
-std::string ClockNow()
+// The clock as the title should show it `secondsAgo` seconds before now.
+std::string ClockNow(int secondsAgo = 0)
 {
-    const std::time_t now = std::time(nullptr);
+    const std::time_t now = std::time(nullptr) - secondsAgo;
     std::tm local{};
     localtime_r(&now, &local);
     return ClockText(local.tm_hour, local.tm_min, local.tm_sec).str();
@@ -166,6 +166,20 @@ TEST_F(PollWindow, FirstTickShowsTheTimeAndAsksForTheReadings)
     EXPECT_EQ(Received(), "t");
     EXPECT_EQ(Readings(), (std::vector<std::string>{"T1 = 23.5", "T2 = 5.0", "T3 = 123.5", "T4 = -0.0"}));
     EXPECT_EQ(PollTickCounter(), 1);
+}
+
+// The window's own timer, as OnInitDialog starts it, drives the poll.
+TEST_F(PollWindow, TheWindowsTimerDrivesThePoll)
+{
+    Open(true);
+    QElapsedTimer waited;
+    waited.start();
+    while (Received().size() < 2 && waited.elapsed() < 5000)
+        Pump(20);
+    EXPECT_EQ(Received().substr(0, 2), "tl");
+    // The last tick came at most a period ago.
+    EXPECT_TRUE(Title() == ClockNow() || Title() == ClockNow(1)) << Title();
+    EXPECT_EQ(Text(IDC_T1), "T1 = 23.5");
 }
 
 TEST_F(PollWindow, PhasesTakeTheFourQueriesInTurnAndRunOnThroughTheWrap)

@@ -47,16 +47,18 @@ protected:
         std::filesystem::remove_all(m_config);
     }
 
-    // Dlg: CManagerDlg or a test's subclass of it that watches its messages.
+    // Dlg: CManagerDlg or a test's subclass of it that watches its messages. The poll timer the
+    // window starts is stopped unless keepTimer.
     template <class Dlg = CManagerDlg>
-    Dlg& Open()
+    Dlg& Open(bool keepTimer = false)
     {
         auto made = std::make_unique<Dlg>();
         Dlg& window = *made;
         dlg = std::move(made);
         theApp.m_pMainWnd = dlg.get();
         EXPECT_TRUE(dlg->Create(IDD_MANAGER_DIALOG));
-        dlg->KillTimer(1);
+        if (!keepTimer)
+            dlg->KillTimer(1);
         return window;
     }
 

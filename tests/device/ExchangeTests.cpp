@@ -114,11 +114,12 @@ TEST_F(ExchangeTest, LateRepliesDoNotShiftLaterOnes)
     model.SetReadings({1.0f, 2.0f, 3.0f, 4.0f});
     model.SetBattery(700);
     qk6120::Faults late;
-    late.late = 150ms;
+    // Later than the read's 108 ms even when this machine's timers overrun it by 150 ms.
+    late.late = 300ms;
     model.SetFaults(Only("t", late));
     const Readings first = QueryReadings(port);
     EXPECT_FALSE(first[0].has_value());
-    std::this_thread::sleep_for(300ms);  // the next tick comes 300 ms later
+    std::this_thread::sleep_for(400ms);  // the late reply is waiting when the next query starts
     EXPECT_EQ(QueryBattery(port), std::optional<WORD>(700));
 }
 

@@ -41,14 +41,17 @@ Readings QueryReadings(HANDLE port)
     Readings readings;
     for (auto& reading : readings) {
         BYTE bytes[4];
-        if (ReadExactly(port, bytes, sizeof bytes)) {
-            // Little-endian IEEE 754 single precision, as the device sends it.
-            const std::uint32_t bits = static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-                                       static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-            float value;
-            std::memcpy(&value, &bits, sizeof value);
-            reading = value;
-        }
+        // Once a reading comes short the rest of the reply is out of step: its late bytes would
+        // fill the next reading with the tail of this one (a device 150 ms late would show T1's
+        // value as T2). The readings after it keep what they had, and the tick ends sooner.
+        if (!ReadExactly(port, bytes, sizeof bytes))
+            break;
+        // Little-endian IEEE 754 single precision, as the device sends it.
+        const std::uint32_t bits = static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+                                   static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        reading = value;
     }
     return readings;
 }

@@ -15,7 +15,7 @@ inline constexpr BYTE kBatteryQuery = 'b';
 inline constexpr BYTE kVersionQuery = 'V';
 inline constexpr BYTE kEchoTest = 'E';
 
-// T1..T4, each present only when its four bytes arrived.
+// T1..T4, each present only when its four bytes, and those of every reading before it, arrived.
 using Readings = std::array<std::optional<float>, 4>;
 
 Readings QueryReadings(HANDLE port);

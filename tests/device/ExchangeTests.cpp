@@ -114,12 +114,27 @@ TEST_F(ExchangeTest, LateRepliesDoNotShiftLaterOnes)
     model.SetReadings({1.0f, 2.0f, 3.0f, 4.0f});
     model.SetBattery(700);
     qk6120::Faults late;
-    late.late = 150ms;
+    // Later than the read's 108 ms even when this machine's timers overrun it by 150 ms.
+    late.late = 300ms;
     model.SetFaults(Only("t", late));
     const Readings first = QueryReadings(port);
     EXPECT_FALSE(first[0].has_value());
-    std::this_thread::sleep_for(300ms);  // the next tick comes 300 ms later
+    std::this_thread::sleep_for(400ms);  // the late reply is waiting when the next query starts
     EXPECT_EQ(QueryBattery(port), std::optional<WORD>(700));
+}
+
+// A reply late by more than one read's time-out must not slide into the readings after the first:
+// each reading shows its own value or nothing.
+TEST_F(ExchangeTest, LateReadingsNeverLandInTheNextReading)
+{
+    const std::array<float, 4> values{1.0f, 2.0f, 3.0f, 4.0f};
+    model.SetReadings(values);
+    qk6120::Faults late;
+    late.late = 150ms;
+    model.SetFaults(Only("t", late));
+    const Readings readings = QueryReadings(port);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(readings[i].value_or(values[i]), values[i]) << "T" << i + 1;
 }
 
 TEST(ExchangeWithoutPort, FailsAtOnceAndReadsNothing)

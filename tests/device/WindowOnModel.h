@@ -47,13 +47,19 @@ protected:
         std::filesystem::remove_all(m_config);
     }
 
-    CManagerDlg& Open()
+    // Dlg: CManagerDlg or a test's subclass of it that watches its messages. The poll timer the
+    // window starts is stopped unless keepTimer.
+    template <class Dlg = CManagerDlg>
+    Dlg& Open(bool keepTimer = false)
     {
-        dlg = std::make_unique<CManagerDlg>();
+        auto made = std::make_unique<Dlg>();
+        Dlg& window = *made;
+        dlg = std::move(made);
         theApp.m_pMainWnd = dlg.get();
         EXPECT_TRUE(dlg->Create(IDD_MANAGER_DIALOG));
-        dlg->KillTimer(1);
-        return *dlg;
+        if (!keepTimer)
+            dlg->KillTimer(1);
+        return window;
     }
 
     void Tick() { dlg->SendMessage(WM_TIMER, 1, 0); }

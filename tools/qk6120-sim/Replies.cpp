@@ -55,12 +55,12 @@ Bytes BatteryReply(std::uint16_t battery)
 Bytes VersionReply(std::span<const std::uint8_t> text)
 {
     const std::size_t length = std::min(text.size(), kMaxVersionLength);
-    Bytes reply;
-    reply.reserve(length + 2);
-    reply.push_back(kCmdVersion);
-    reply.push_back(static_cast<std::uint8_t>(length));
-    for (std::size_t i = 0; i < length; ++i)
-        reply.push_back(text[i]);
+    // Sized once and filled in place: growing a two-byte vector by insert() makes GCC 12 at -O2
+    // warn about a copy past its end (a false -Warray-bounds), which stops a -Werror build.
+    Bytes reply(2 + length);
+    reply[0] = kCmdVersion;
+    reply[1] = static_cast<std::uint8_t>(length);
+    std::copy_n(text.begin(), length, reply.begin() + 2);
     return reply;
 }
 

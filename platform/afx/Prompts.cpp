@@ -4,22 +4,19 @@
 
 #include <cstdio>
 
-namespace {
+int AfxTextPrompts::MessageBox(const CString& text, const CString& caption, UINT)
+{
+    std::fprintf(stderr, "%s: %s\n", static_cast<LPCTSTR>(caption), static_cast<LPCTSTR>(text));
+    return IDOK;
+}
 
-// Used until the window system installs its own: say it on stderr and answer OK.
-class StderrPrompts : public AfxPrompts {
-public:
-    int MessageBox(const CString& text, const CString& caption, UINT) override
-    {
-        std::fprintf(stderr, "%s: %s\n", static_cast<LPCTSTR>(caption), static_cast<LPCTSTR>(text));
-        return IDOK;
-    }
-    BOOL OpenFile(const CString&, DWORD, CString& path) override
-    {
-        path.Empty();
-        return FALSE;
-    }
-};
+BOOL AfxTextPrompts::OpenFile(const CString&, DWORD, CString& path)
+{
+    path.Empty();
+    return FALSE;
+}
+
+namespace {
 
 AfxPrompts* installed = nullptr;
 AfxPrompts* platformPrompts = nullptr;
@@ -33,7 +30,7 @@ void AfxSetPlatformPrompts(AfxPrompts* prompts)
 
 AfxPrompts& AfxGetPrompts()
 {
-    static StderrPrompts fallback;
+    static AfxTextPrompts fallback;
     if (installed)
         return *installed;
     return platformPrompts ? *platformPrompts : fallback;

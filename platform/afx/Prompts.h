@@ -16,6 +16,14 @@ public:
     virtual BOOL OpenFile(const CString& filter, DWORD flags, CString& path) = 0;
 };
 
+// Prompts for where nobody can answer: each message goes to stderr and is answered OK, and no
+// file is ever chosen. Used until a window system installs its own.
+class AfxTextPrompts : public AfxPrompts {
+public:
+    int MessageBox(const CString& text, const CString& caption, UINT type) override;
+    BOOL OpenFile(const CString& filter, DWORD flags, CString& path) override;
+};
+
 AfxPrompts& AfxGetPrompts();
 // Installs prompts (nullptr restores the platform's own); returns the previous ones.
 AfxPrompts* AfxSetPrompts(AfxPrompts* prompts);

@@ -12,7 +12,6 @@
 #include <QStringList>
 #include <QWindow>
 
-#include <cstdio>
 
 namespace {
 
@@ -54,10 +53,8 @@ class QtPrompts : public AfxPrompts {
 public:
     int MessageBox(const CString& text, const CString& caption, UINT type) override
     {
-        if (!qApp) {
-            std::fprintf(stderr, "%s: %s\n", static_cast<LPCTSTR>(caption), static_cast<LPCTSTR>(text));
-            return IDOK;
-        }
+        if (!qApp)
+            return AfxTextPrompts().MessageBox(text, caption, type);
         QMessageBox box(IconFor(type), QString::fromStdString(caption.str()), QString::fromStdString(text.str()),
                         (type & MB_TYPEMASK) == MB_OKCANCEL ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok);
         box.setTextFormat(Qt::PlainText);

@@ -19,20 +19,6 @@
 
 namespace {
 
-class UnattendedPrompts : public AfxPrompts {
-public:
-    int MessageBox(const CString& text, const CString& caption, UINT) override
-    {
-        std::fprintf(stderr, "%s: %s\n", static_cast<LPCTSTR>(caption), static_cast<LPCTSTR>(text));
-        return IDOK;
-    }
-    BOOL OpenFile(const CString&, DWORD, CString& path) override
-    {
-        path.Empty();
-        return FALSE;
-    }
-};
-
 // Off screen a window has no frame, and the title (the clock) would be lost: the picture gets a
 // plain title bar of its own, with the window's icon and title.
 QPixmap WithTitleBar(QWidget* window)
@@ -67,7 +53,7 @@ int main(int argc, char** argv)
     theApp.m_strAppName = "kovra";
     QApplication application(argc, argv);
     QApplication::setApplicationName("kovra");
-    UnattendedPrompts prompts;
+    AfxTextPrompts prompts;
     AfxPrompts* previous = AfxSetPrompts(&prompts);
 
     bool saved = false;

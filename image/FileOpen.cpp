@@ -9,11 +9,14 @@
 
 namespace {
 
-// The path without its last three characters: where the library put the BIN image and where the
-// COD image goes.
-CString ImageBase(const CString& path)
+// The path without its last three characters, followed by ext: where the library put the BIN
+// image and where the COD image goes. A cancelled dialog's empty path names no image: the library
+// made none of it, and "bin" alone would be whatever file of that name the current folder holds.
+CString ImagePath(const CString& path, LPCTSTR ext)
 {
-    return path.Left(path.GetLength() - static_cast<int>(Utf8TailBytes(path.str(), 3)));
+    if (path.IsEmpty())
+        return CString();
+    return path.Left(path.GetLength() - static_cast<int>(Utf8TailBytes(path.str(), 3))) + ext;
 }
 
 // The 1-based position of the BIN image's last byte that is not 0xFF; FALSE when the image could
@@ -58,9 +61,8 @@ void CManagerDlg::OnFileOpen()
 
     Convert(path);
 
-    const CString base = ImageBase(path);
     CFile bin;
-    if (!bin.Open(base + "bin", CFile::modeRead)) {
+    if (!bin.Open(ImagePath(path, "bin"), CFile::modeRead)) {
         AfxMessageBox("File open error");
         return;
     }
@@ -72,7 +74,7 @@ void CManagerDlg::OnFileOpen()
     bin.SeekToBegin();
     const CodKey key = DrawCodKey();
 
-    const CString codPath = base + "cod";
+    const CString codPath = ImagePath(path, "cod");
     CFile cod;
     if (!cod.Open(codPath, CFile::modeCreate | CFile::modeWrite)) {
         AfxMessageBox("File open error for writing");

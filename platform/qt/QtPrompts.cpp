@@ -4,11 +4,14 @@
 #include "platform/afx/Wnd.h"
 
 #include "AfxWindow.h"
+#include "FileFilter.h"
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSortFilterProxyModel>
 #include <QStringList>
 #include <QWindow>
 
@@ -36,18 +39,31 @@ QWidget* ActiveOwner()
     return nullptr;
 }
 
-// "Name|pattern|Name|pattern|" as Qt's filter list: each name as it reads, its patterns after it.
-QStringList QtFilters(const CString& filter)
-{
-    const QStringList parts = QString::fromStdString(filter.str()).split('|');
-    QStringList filters;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        if (parts[i].isEmpty())
-            break;
-        filters << parts[i];
+// Lets through the folders and the files that the chosen filter's patterns match. Qt's own
+// filtering would take the patterns from the parentheses of the shown name, match them with case
+// and read "*.*" as "names with a dot"; here the patterns after each '|' decide, as they did on
+// the original platform.
+class FilterProxy : public QSortFilterProxyModel {
+public:
+    void SetPatterns(const QStringList& patterns)
+    {
+        m_patterns = patterns;
+        invalidateFilter();
     }
-    return filters;
-}
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override
+    {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        const QModelIndex index = sourceModel()->index(row, 0, parent);
+        if (!files || files->isDir(index))
+            return true;
+        return MatchesFileFilter(files->fileName(index), m_patterns);
+    }
+
+private:
+    QStringList m_patterns;
+};
 
 class QtPrompts : public AfxPrompts {
 public:
@@ -71,11 +87,32 @@ public:
         path.Empty();
         if (!qApp)
             return FALSE;
+        const QList<FileFilter> filters = ParseFileFilters(QString::fromStdString(filter.str()));
+        QStringList names;
+        for (const FileFilter& f : filters)
+            names << f.name;
+
         QFileDialog dialog(nullptr, QString(), QString());
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setNameFilters(QtFilters(filter));
+        auto* proxy = new FilterProxy;
+        dialog.setProxyModel(proxy);  // the dialog takes it as its child
+        if (!names.isEmpty())
+            dialog.setNameFilters(names);
+        // The dialog hands the chosen name's parenthesised patterns to its file model first; they
+        // are taken back here, and the proxy filters instead.
+        auto* files = qobject_cast<QFileSystemModel*>(proxy->sourceModel());
+        auto use = [files, proxy, &filters](qsizetype index) {
+            if (files)
+                files->setNameFilters({});
+            if (filters.isEmpty())
+                proxy->SetPatterns({QStringLiteral("*")});
+            else
+                proxy->SetPatterns(index >= 0 && index < filters.size() ? filters[index].patterns : QStringList());
+        };
+        use(0);
+        QObject::connect(&dialog, &QFileDialog::filterSelected, [use, &names](const QString& name) { use(names.indexOf(name)); });
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return FALSE;
         path = CString(dialog.selectedFiles().first().toStdString());

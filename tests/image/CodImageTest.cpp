@@ -1,0 +1,130 @@
+// The COD encoding as plain functions: what the image carries, where each key byte goes, and that
+// the key comes from the runtime's sequence.
+#include "ImageTestSupport.h"
+
+#include "image/CodImage.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// A key whose bytes are easy to add by hand: K[i] = (37 i + 11) mod 256, so K[0] = 0x0B,
+// K[1] = 0x30, K[2] = 0x55, K[255] = 0xE6.
+CodKey HandKey()
+{
+    CodKey key;
+    for (std::size_t i = 0; i < key.size(); ++i)
+        key[i] = static_cast<BYTE>((37 * i + 11) & 0xFF);
+    return key;
+}
+
+std::vector<BYTE> Bytes(std::size_t count, BYTE value)
+{
+    return std::vector<BYTE>(count, value);
+}
+
+struct EncodeCase {
+    const char* name;
+    std::vector<BYTE> bin;
+    std::size_t codLength;
+    std::vector<std::pair<std::size_t, BYTE>> codBytes;  // offset in the COD image, value
+};
+
+void PrintTo(const EncodeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::vector<EncodeCase> EncodeCases()
+{
+    std::vector<BYTE> pastKey = Bytes(300, 0x00);
+    pastKey[256] = 0x01;
+    pastKey[257] = 0x02;
+    std::vector<BYTE> highData = Bytes(131072, 0xFF);
+    highData[0x10100] = 0x42;
+    return {
+        {"AllFfImageGivesTheKeyAlone", Bytes(131072, 0xFF), 256, {}},
+        {"EmptyImageGivesTheKeyAlone", {}, 256, {}},
+        {"TrailingFfNotCarriedInnerFfEncoded", {0x01, 0xFF, 0x02, 0xFF, 0xFF}, 259,
+         {{256, 0x0C}, {257, 0x2F}, {258, 0x57}}},
+        {"DataByte256UsesK0And257UsesK1", pastKey, 556, {{256 + 255, 0xE6}, {256 + 256, 0x0C}, {256 + 257, 0x32}}},
+        {"SumsPast255Wrap", {0xF5, 0xE0, 0xAB}, 259, {{256, 0x00}, {257, 0x10}, {258, 0x00}}},
+        {"HighDataStartsAtAddressZero", highData, 256 + 0x10101,
+         {{256, 0x0A}, {256 + 1, 0x2F}, {256 + 0x10100, 0x4D}}},
+    };
+}
+
+class Encode : public ::testing::TestWithParam<EncodeCase> {};
+
+TEST_P(Encode, CarriesTheImageUpToItsLastDataByte)
+{
+    const EncodeCase& c = GetParam();
+    const CodKey key = HandKey();
+    const std::vector<BYTE> cod = EncodeCod(c.bin, key);
+    ASSERT_EQ(cod.size(), c.codLength);
+    EXPECT_TRUE(std::equal(key.begin(), key.end(), cod.begin())) << "the key comes first";
+    for (const auto& [offset, value] : c.codBytes)
+        EXPECT_EQ(cod[offset], value) << "at " << offset;
+    EXPECT_EQ(CodDataLength(c.bin), c.codLength - kCodKeySize);
+
+    const std::vector<BYTE> plain = DecodeCod(cod);
+    ASSERT_EQ(plain.size(), c.codLength - kCodKeySize);
+    EXPECT_TRUE(std::equal(plain.begin(), plain.end(), c.bin.begin())) << "decoding gives the first n bytes back";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Encode, ::testing::ValuesIn(EncodeCases()),
+                         [](const ::testing::TestParamInfo<EncodeCase>& p) { return p.param.name; });
+
+TEST(CodDataLength, IsThePositionOfTheLastByteThatIsNotFf)
+{
+    const std::vector<std::pair<std::vector<BYTE>, std::size_t>> cases = {
+        {{}, 0}, {{0xFF}, 0}, {{0x00}, 1}, {{0xFF, 0x00, 0xFF}, 2}, {{0x00, 0xFF, 0xFF, 0xFE}, 4},
+    };
+    for (const auto& [bin, n] : cases)
+        EXPECT_EQ(CodDataLength(bin), n) << ::testing::PrintToString(bin);
+}
+
+TEST(DecodeCod, GivesBackWhatEncodeCarriedForAnyKeyAndImage)
+{
+    std::mt19937 random(6120);
+    for (std::size_t size : {1u, 255u, 256u, 257u, 513u, 70000u}) {
+        std::vector<BYTE> bin(size);
+        for (BYTE& b : bin)
+            b = static_cast<BYTE>(random());
+        bin.back() = 0x00;  // so that all of it is carried
+        CodKey key;
+        for (BYTE& k : key)
+            k = static_cast<BYTE>(random());
+        const std::vector<BYTE> cod = EncodeCod(bin, key);
+        ASSERT_EQ(cod.size(), kCodKeySize + size);
+        EXPECT_EQ(DecodeCod(cod), bin) << size << " bytes";
+    }
+}
+
+TEST(DecodeCod, ImageShorterThanItsKeyHasNoData)
+{
+    EXPECT_TRUE(DecodeCod(Bytes(255, 0x12)).empty());
+    EXPECT_TRUE(DecodeCod(Bytes(256, 0x12)).empty());
+}
+
+// Other tests of this process may have drawn before, so the key is looked for in the sequence;
+// that the first key of a run starts the sequence is checked where nothing draws before it.
+TEST(DrawCodKey, DrawsConsecutiveValuesOfTheRuntimeSequence)
+{
+    const CodKey first = DrawCodKey();
+    const CodKey second = DrawCodKey();
+    const std::vector<BYTE> sequence = SequenceLowBytes(1 << 20);
+    const auto at = std::search(sequence.begin(), sequence.end(), first.begin(), first.end());
+    ASSERT_NE(at, sequence.end()) << "the key is not a run of the sequence";
+    const std::size_t offset = static_cast<std::size_t>(at - sequence.begin());
+    ASSERT_LE(offset + 2 * kCodKeySize, sequence.size());
+    EXPECT_TRUE(std::equal(second.begin(), second.end(), sequence.begin() + static_cast<long>(offset + kCodKeySize)));
+    EXPECT_NE(first, second);
+}
+
+}  // namespace

@@ -499,8 +499,24 @@ TEST_P(OpenErrorTest, FileOpenErrorAndNothingSent)
 
 INSTANTIATE_TEST_SUITE_P(device, OpenErrorTest,
                          testing::Values(OpenErrorCase{"Cancelled", ""},
-                                         OpenErrorCase{"Missing", "/nonexistent-kovra/6120.cod"}),
+                                         OpenErrorCase{"Missing", "/nonexistent-kovra/6120.cod"},
+                                         OpenErrorCase{"Folder", "/tmp"}),
                          [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+
+// The line closing in the middle of a write: the block whose reply cannot come fails.
+TEST_F(WriterTest, LineClosingMidWriteFailsAtTheBlockAfterTheLastAnswer)
+{
+    OpenWithWatch();
+    qk6120::Faults faults;
+    faults.hangUpAfterBlocks = 5;
+    model.SetFaults(faults);
+
+    ClickWrite(File(MakeCod(kHeader + kSent, 14)));
+
+    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{"Запись провалена на 5 блоке"});
+    ExpectWindowsBack();
+    EXPECT_TRUE(model.IsHungUp());
+}
 
 namespace {
 

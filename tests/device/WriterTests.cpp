@@ -9,6 +9,7 @@
 #include "platform/crt/Rand.h"
 
 #include <QLabel>
+#include <QTimer>
 #include <QProgressBar>
 
 #include <algorithm>
@@ -516,6 +517,40 @@ TEST_F(WriterTest, LineClosingMidWriteFailsAtTheBlockAfterTheLastAnswer)
     EXPECT_EQ(prompts.Texts(), std::vector<std::string>{"Запись провалена на 5 блоке"});
     ExpectWindowsBack();
     EXPECT_TRUE(model.IsHungUp());
+}
+
+// The main window is disabled while the write runs: its close box does nothing then, as a
+// disabled window takes no input.
+TEST_F(WriterTest, MainWindowCannotBeClosedWhileTheWriteRuns)
+{
+    dlg = std::make_unique<CManagerDlg>();
+    theApp.m_pMainWnd = dlg.get();
+    const std::string path = File(MakeCod(kHeader + kSent, 15));
+    QObject context;  // pending calls die with the test
+    bool closeTried = false;
+    bool enabledAtClose = true;
+    bool runningAfterWrite = false;
+    QTimer::singleShot(0, &context, [&] {
+        // Runs inside the first block's SetBarPos.
+        QTimer::singleShot(0, &context, [&] {
+            closeTried = true;
+            enabledAtClose = dlg->IsWindowEnabled() != FALSE;
+            Window()->close();
+        });
+        ClickWrite(path);
+        QTimer::singleShot(200, &context, [&] {
+            runningAfterWrite = true;
+            dlg->EndDialog(IDOK);
+        });
+    });
+
+    const int result = static_cast<int>(dlg->DoModal());
+
+    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{kSuccess});
+    EXPECT_TRUE(closeTried);
+    EXPECT_FALSE(enabledAtClose);
+    EXPECT_TRUE(runningAfterWrite) << "the close box ended the main window";
+    EXPECT_EQ(result, IDOK);
 }
 
 namespace {

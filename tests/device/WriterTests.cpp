@@ -264,6 +264,32 @@ TEST_F(WriterTest, SuccessShowsOverTheProgressWindowThenRefreshesTheControls)
     EXPECT_EQ(static_cast<QLabel*>(Widget(IDC_VERSION))->text(), "after");
 }
 
+// Before each block the pump runs, then the bar moves: a call that reposts itself runs once per
+// block and sees the position the block before it left.
+TEST_F(WriterTest, EachBlockMovesTheBarAndThePercentage)
+{
+    CManagerDlg& window = OpenWithWatch();
+    std::vector<std::pair<int, QString>> shown;
+    QObject context;  // pending calls die with the test
+    std::function<void()> watch = [&] {
+        CProgressDlg* progress = window.m_pProgress;
+        if (progress->m_hWnd)
+            shown.emplace_back(static_cast<QProgressBar*>(progress->GetDlgItem(IDC_PROGRESS)->m_hWnd->widget.data())->value(),
+                               static_cast<QLabel*>(progress->GetDlgItem(IDC_PERCENT)->m_hWnd->widget.data())->text());
+        QTimer::singleShot(0, &context, watch);
+    };
+    QTimer::singleShot(0, &context, watch);
+
+    ClickWrite(File(MakeCod(kHeader + kSent, 16)));
+
+    ASSERT_EQ(prompts.Texts(), std::vector<std::string>{kSuccess});
+    ASSERT_EQ(shown.size(), kBlocks);
+    EXPECT_EQ(shown[0], std::make_pair(0, QString(" 0 %")));
+    for (int i = 1; i < static_cast<int>(kBlocks); ++i)
+        EXPECT_EQ(shown[static_cast<std::size_t>(i)], std::make_pair(i - 1, QString::number((i - 1) * 100 / 239) + "%"))
+            << "before block " << i;
+}
+
 namespace {
 
 struct NoAnswerCase {

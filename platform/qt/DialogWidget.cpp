@@ -21,11 +21,14 @@ void DialogWidget::Send(unsigned message, std::uintptr_t wParam, std::intptr_t l
         m_window->Wnd()->SendMessage(message, wParam, lParam);
 }
 
-// The close box is the system menu's close command; the dialog decides what it does.
+// The close box is the system menu's close command; the dialog decides what it does. A disabled
+// window takes no input, its close box included: the window manager still offers the box, but a
+// main window held disabled under a progress window must not end in the middle of the operation.
 void DialogWidget::closeEvent(QCloseEvent* event)
 {
     event->ignore();
-    Send(WM_SYSCOMMAND, SC_CLOSE, 0);
+    if (isEnabled())
+        Send(WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
 unsigned DialogWidget::DefaultButtonId() const

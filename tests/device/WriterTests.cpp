@@ -1,0 +1,735 @@
+// "Запись" through the main window's message map, against the device model on a pseudo-terminal:
+// what goes on the line from which file, the four endings with their messages and the state of the
+// windows while each message shows, the drain, and the poll kept off the line.
+#include "WindowOnModel.h"
+
+#include "ScratchDir.h"
+
+#include "app/ProgressDlg.h"
+#include "platform/crt/Rand.h"
+
+#include <QLabel>
+#include <QTimer>
+#include <QProgressBar>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+using qk6120::Bytes;
+using qk6120::Direction;
+
+namespace {
+
+constexpr std::size_t kHeader = 256;
+constexpr std::size_t kBlock = 128;
+constexpr std::size_t kBlocks = 240;
+constexpr std::size_t kSent = kBlock * kBlocks;  // 30720
+constexpr std::size_t kRead = 32768;             // what the writer reads after the header
+constexpr const char* kNoAnswer = "Прибор не отвечает. Проверьте все соединения.";
+constexpr const char* kSuccess = "Запись успешно завершена";
+constexpr const char* kFilter = "Код V6120(6120*.cod)|6120*.cod|All files (*.*)|*.*|";
+
+std::uint8_t Sum(const std::uint8_t* block)
+{
+    unsigned sum = 0;
+    for (std::size_t i = 0; i < kBlock; ++i)
+        sum += block[i];
+    return static_cast<std::uint8_t>(sum);
+}
+
+// Random file content; no block of the data part sums to "B" unless asked for.
+Bytes MakeCod(std::size_t size, std::uint32_t seed)
+{
+    std::mt19937 random(seed);
+    Bytes bytes(size);
+    for (auto& b : bytes)
+        b = static_cast<std::uint8_t>(random());
+    for (std::size_t start = kHeader; start + kBlock <= size; start += kBlock)
+        if (Sum(&bytes[start]) == 'B')
+            ++bytes[start];
+    return bytes;
+}
+
+// Makes block k of a file's data part sum to `sum` by changing its last byte.
+void SetBlockSum(Bytes& cod, std::size_t k, std::uint8_t sum)
+{
+    std::uint8_t* block = &cod[kHeader + k * kBlock];
+    block[kBlock - 1] = static_cast<std::uint8_t>(block[kBlock - 1] + (sum - Sum(block)));
+}
+
+// Every byte of a write as it crosses the line: "W", the header, each block and its sum.
+Bytes LineOf(const Bytes& header, const Bytes& data, std::size_t blocks = kBlocks)
+{
+    Bytes line{'W'};
+    line.insert(line.end(), header.begin(), header.end());
+    for (std::size_t k = 0; k < blocks; ++k) {
+        const std::uint8_t* block = &data[k * kBlock];
+        line.insert(line.end(), block, block + kBlock);
+        line.push_back(Sum(block));
+    }
+    return line;
+}
+
+// The runtime's generator, followed from its start: finds where crt::rand() stands by drawing a
+// few values, so a test knows the filler the next write will draw.
+class RandMirror {
+public:
+    RandMirror()
+    {
+        int drawn[4];
+        for (int& v : drawn)
+            v = crt::rand();
+        std::uint32_t state = 1;
+        int window[4] = {};
+        for (long n = 0; n < (1L << 26); ++n) {
+            std::rotate(window, window + 1, window + 4);
+            window[3] = Next(state);
+            if (n >= 3 && std::equal(window, window + 4, drawn)) {
+                m_state = state;
+                m_found = true;
+                return;
+            }
+        }
+    }
+    bool Found() const { return m_found; }
+    // The low bytes of the next n values of the sequence.
+    Bytes Next(std::size_t n) const
+    {
+        std::uint32_t state = m_state;
+        Bytes bytes(n);
+        for (auto& b : bytes)
+            b = static_cast<std::uint8_t>(Next(state) & 0xFF);
+        return bytes;
+    }
+
+private:
+    static int Next(std::uint32_t& state)
+    {
+        state = state * 214013u + 2531011u;
+        return static_cast<int>((state >> 16) & 0x7FFF);
+    }
+    std::uint32_t m_state = 1;
+    bool m_found = false;
+};
+
+std::string Text(const Bytes& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// What the windows looked like while a message was shown.
+struct Seen {
+    std::string text;
+    UINT type = 0;
+    bool progressUp = false;
+    bool mainEnabled = false;
+    QString progressTitle;
+    QString percent;
+    int barPos = -1;
+};
+
+class WriterTest : public WindowOnModel {
+protected:
+    CManagerDlg& OpenWithWatch()
+    {
+        CManagerDlg& window = Open();
+        prompts.onMessage = [this](const ShownMessage& m) {
+            Seen s;
+            s.text = m.text;
+            s.type = m.type;
+            CProgressDlg* progress = dlg->m_pProgress;
+            s.progressUp = progress && progress->m_hWnd && progress->IsWindowVisible();
+            s.mainEnabled = dlg->IsWindowEnabled() != FALSE;
+            if (s.progressUp) {
+                s.progressTitle = progress->m_hWnd->widget->windowTitle();
+                s.percent = static_cast<QLabel*>(progress->GetDlgItem(IDC_PERCENT)->m_hWnd->widget.data())->text();
+                s.barPos = static_cast<QProgressBar*>(progress->GetDlgItem(IDC_PROGRESS)->m_hWnd->widget.data())->value();
+            }
+            seen.push_back(s);
+            if (duringMessage)
+                duringMessage();
+        };
+        return window;
+    }
+
+    std::string File(const Bytes& bytes, const char* name = "6120test.cod")
+    {
+        const std::string path = scratch / name;
+        WriteWholeFile(path, Text(bytes));
+        return path;
+    }
+
+    void ClickWrite(const std::string& path)
+    {
+        prompts.filesToChoose.push_back(path);
+        dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_WRITE, BN_CLICKED), 0);
+    }
+
+    // The state after the handler returned: no progress window, the main window usable.
+    void ExpectWindowsBack()
+    {
+        EXPECT_EQ(dlg->m_pProgress ? dlg->m_pProgress->m_hWnd : nullptr, nullptr);
+        EXPECT_TRUE(dlg->IsWindowEnabled());
+        EXPECT_FALSE(dlg->m_bLineBusy);
+    }
+
+    ScratchDir scratch;
+    std::vector<Seen> seen;
+    std::function<void()> duringMessage;
+};
+
+struct ImageCase {
+    const char* name;
+    std::size_t fileSize;
+};
+
+void PrintTo(const ImageCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const ImageCase kImageCases[] = {
+    {"Exact", kHeader + kSent},
+    {"HeaderOnly", kHeader},
+    {"Longer", kHeader + kRead + 1000},
+    {"ReadButNotSent", kHeader + kSent + 1000},
+    {"Partial", kHeader + 5000},
+    {"ShorterThanHeader", 100},
+    {"Empty", 0},
+};
+
+class ImageTest : public WriterTest, public testing::WithParamInterface<ImageCase> {};
+
+}  // namespace
+
+// The header is the file's first 256 bytes (0x00 where a short file ends); the blocks carry the
+// file's next 30720 bytes, and where the file ends, the runtime's sequence drawn at the click.
+TEST_P(ImageTest, SendsTheFileAndFillerAsTheLineCarriesThem)
+{
+    const ImageCase& c = GetParam();
+    OpenWithWatch();
+    const Bytes cod = MakeCod(c.fileSize, 7);
+    const std::string path = File(cod);
+    const RandMirror rand;
+    ASSERT_TRUE(rand.Found());
+    const Bytes filler = rand.Next(kRead);
+
+    ClickWrite(path);
+
+    Bytes header(kHeader, 0x00);
+    std::copy_n(cod.begin(), std::min(cod.size(), kHeader), header.begin());
+    Bytes data = filler;
+    if (cod.size() > kHeader)
+        std::copy_n(cod.begin() + kHeader, std::min(cod.size() - kHeader, kRead), data.begin());
+    data.resize(kSent);
+
+    ASSERT_EQ(prompts.Texts(), std::vector<std::string>{kSuccess});
+    ASSERT_TRUE(model.WaitForWritesEnded(1, 2000ms));
+    const auto write = model.LastWrite();
+    ASSERT_TRUE(write);
+    EXPECT_EQ(write->end, qk6120::WriteEnd::Complete);
+    EXPECT_TRUE(write->header == header) << "header";
+    EXPECT_TRUE(write->data == data) << "blocks";
+    // The whole line, byte for byte: nothing else went out, and every sum is right.
+    const Bytes received = model.Received();
+    EXPECT_EQ(received.size(), 1u + 256u + 240u * 129u);
+    EXPECT_TRUE(received == LineOf(header, data));
+    ExpectWindowsBack();
+}
+
+INSTANTIATE_TEST_SUITE_P(device, ImageTest, testing::ValuesIn(kImageCases),
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+
+TEST_F(WriterTest, SuccessShowsOverTheProgressWindowThenRefreshesTheControls)
+{
+    CManagerDlg& window = OpenWithWatch();
+    // Set while the message shows: only a refresh after it puts it on the screen.
+    duringMessage = [&] { window.m_strVersion = "after"; };
+
+    ClickWrite(File(MakeCod(kHeader + kSent, 3)));
+
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].text, kSuccess);
+    EXPECT_EQ(seen[0].type, static_cast<UINT>(MB_ICONINFORMATION));
+    EXPECT_TRUE(seen[0].progressUp);
+    EXPECT_FALSE(seen[0].mainEnabled);
+    EXPECT_EQ(seen[0].progressTitle, "Запись...");
+    EXPECT_EQ(seen[0].percent, "100%");
+    EXPECT_EQ(seen[0].barPos, 239);
+    ExpectWindowsBack();
+    EXPECT_EQ(static_cast<QLabel*>(Widget(IDC_VERSION))->text(), "after");
+}
+
+// Before each block the pump runs, then the bar moves: a call that reposts itself runs once per
+// block and sees the position the block before it left.
+TEST_F(WriterTest, EachBlockMovesTheBarAndThePercentage)
+{
+    CManagerDlg& window = OpenWithWatch();
+    std::vector<std::pair<int, QString>> shown;
+    QObject context;  // pending calls die with the test
+    std::function<void()> watch = [&] {
+        CProgressDlg* progress = window.m_pProgress;
+        if (progress->m_hWnd)
+            shown.emplace_back(static_cast<QProgressBar*>(progress->GetDlgItem(IDC_PROGRESS)->m_hWnd->widget.data())->value(),
+                               static_cast<QLabel*>(progress->GetDlgItem(IDC_PERCENT)->m_hWnd->widget.data())->text());
+        QTimer::singleShot(0, &context, watch);
+    };
+    QTimer::singleShot(0, &context, watch);
+
+    ClickWrite(File(MakeCod(kHeader + kSent, 16)));
+
+    ASSERT_EQ(prompts.Texts(), std::vector<std::string>{kSuccess});
+    ASSERT_EQ(shown.size(), kBlocks);
+    EXPECT_EQ(shown[0], std::make_pair(0, QString(" 0 %")));
+    for (int i = 1; i < static_cast<int>(kBlocks); ++i)
+        EXPECT_EQ(shown[static_cast<std::size_t>(i)], std::make_pair(i - 1, QString::number((i - 1) * 100 / 239) + "%"))
+            << "before block " << i;
+}
+
+namespace {
+
+struct NoAnswerCase {
+    const char* name;
+    qk6120::Faults faults;
+};
+
+void PrintTo(const NoAnswerCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+qk6120::Faults WriteFaults(bool silent, Bytes garbage)
+{
+    qk6120::Faults f;
+    f.commands = "W";
+    f.silent = silent;
+    f.garbage = !garbage.empty();
+    f.garbageBytes = std::move(garbage);
+    return f;
+}
+
+const NoAnswerCase kNoAnswerCases[] = {
+    {"Silent", WriteFaults(true, {})},
+    {"OtherByte", WriteFaults(false, {'X'})},
+    {"LowerCase", WriteFaults(false, {'w'})},
+};
+
+class NoAnswerTest : public WriterTest, public testing::WithParamInterface<NoAnswerCase> {};
+
+}  // namespace
+
+TEST_P(NoAnswerTest, OnlyTheCommandGoesOutAndTheMessageShowsOverTheProgressWindow)
+{
+    OpenWithWatch();
+    model.SetFaults(GetParam().faults);
+
+    ClickWrite(File(MakeCod(kHeader + kSent, 4)));
+
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].text, kNoAnswer);
+    EXPECT_EQ(seen[0].type, static_cast<UINT>(MB_OK));
+    EXPECT_TRUE(seen[0].progressUp);
+    EXPECT_FALSE(seen[0].mainEnabled);
+    ExpectWindowsBack();
+    ASSERT_TRUE(model.WaitForRepliesSent(2000ms));
+    EXPECT_EQ(Text(model.Received()), "W");
+}
+
+INSTANTIATE_TEST_SUITE_P(device, NoAnswerTest, testing::ValuesIn(kNoAnswerCases),
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+
+TEST_F(WriterTest, WithoutAnOpenPortTheDeviceDoesNotAnswer)
+{
+    CManagerDlg& window = OpenWithWatch();
+    CloseHandle(window.m_hComm);
+    window.m_hComm = INVALID_HANDLE_VALUE;
+
+    ClickWrite(File(MakeCod(kHeader + kSent, 4)));
+
+    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{kNoAnswer});
+    ExpectWindowsBack();
+    EXPECT_TRUE(model.Received().empty());
+}
+
+namespace {
+
+class RejectTest : public WriterTest, public testing::WithParamInterface<int> {};
+
+}  // namespace
+
+// The progress window is gone and the main window usable before the message; nothing follows the
+// rejected block.
+TEST_P(RejectTest, StopsAtTheRejectedBlock)
+{
+    const int k = GetParam();
+    OpenWithWatch();
+    qk6120::Faults faults;
+    faults.rejectBlock = k;
+    model.SetFaults(faults);
+    const Bytes cod = MakeCod(kHeader + kSent, 5);
+
+    ClickWrite(File(cod));
+
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].text, "Запись провалена на " + std::to_string(k) + " блоке");
+    EXPECT_EQ(seen[0].type, static_cast<UINT>(MB_OK));
+    EXPECT_FALSE(seen[0].progressUp);
+    EXPECT_TRUE(seen[0].mainEnabled);
+    ExpectWindowsBack();
+    ASSERT_TRUE(model.WaitForWritesEnded(1, 2000ms));
+    EXPECT_EQ(model.LastWrite()->end, qk6120::WriteEnd::Rejected);
+    const Bytes header(cod.begin(), cod.begin() + kHeader);
+    const Bytes data(cod.begin() + kHeader, cod.end());
+    EXPECT_TRUE(model.Received() == LineOf(header, data, static_cast<std::size_t>(k) + 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(device, RejectTest, testing::Values(0, 1, 119, 239));
+
+TEST_F(WriterTest, BForABlockThatSumsToBIsAnAcceptance)
+{
+    OpenWithWatch();
+    Bytes cod = MakeCod(kHeader + kSent, 6);
+    SetBlockSum(cod, 0, 'B');
+    SetBlockSum(cod, 3, 'B');
+    // The model answers "B" to block 3 whatever its sum, and its own sum byte "B" to block 0.
+    qk6120::Faults faults;
+    faults.rejectBlock = 3;
+    model.SetFaults(faults);
+
+    ClickWrite(File(cod));
+
+    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{kSuccess});
+    ASSERT_TRUE(model.WaitForWritesEnded(1, 2000ms));
+    const auto write = model.LastWrite();
+    EXPECT_EQ(write->end, qk6120::WriteEnd::Complete);
+    EXPECT_EQ(write->BlockCount(), kBlocks);
+    ASSERT_GT(write->replies.size(), 3u);
+    EXPECT_EQ(write->replies[3], 'B');
+    EXPECT_EQ(write->sums[3], 'B');
+}
+
+TEST_F(WriterTest, BForEveryBlockThatSumsToBWhenTheDeviceEchoesSums)
+{
+    OpenWithWatch();
+    Bytes cod = MakeCod(kHeader + kSent, 8);
+    for (std::size_t k = 0; k < kBlocks; k += 2)
+        SetBlockSum(cod, k, 'B');
+    model.SetAcceptEchoesSum(true);
+
+    ClickWrite(File(cod));
+
+    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{kSuccess});
+    ASSERT_TRUE(model.WaitForWritesEnded(1, 2000ms));
+    EXPECT_EQ(model.LastWrite()->BlockCount(), kBlocks);
+}
+
+// Mended: a device that falls silent after the echo is never reported as written; the block
+// whose reply does not come within a second fails.
+TEST_F(WriterTest, SilenceAfterTheEchoFailsAtBlockZero)
+{
+    OpenWithWatch();
+    qk6120::Faults faults;
+    faults.silentAfterEcho = true;
+    model.SetFaults(faults);
+    const Bytes cod = MakeCod(kHeader + kSent, 9);
+
+    QElapsedTimer clock;
+    clock.start();
+    ClickWrite(File(cod));
+    const qint64 elapsed = clock.elapsed();
+
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].text, "Запись провалена на 0 блоке");
+    EXPECT_FALSE(seen[0].progressUp);
+    EXPECT_TRUE(seen[0].mainEnabled);
+    ExpectWindowsBack();
+    const Bytes header(cod.begin(), cod.begin() + kHeader);
+    const Bytes data(cod.begin() + kHeader, cod.end());
+    ASSERT_TRUE(model.WaitForBytesReceived(1 + kHeader + kBlock + 1, 2000ms));
+    EXPECT_TRUE(model.Received() == LineOf(header, data, 1));
+    // The reply is awaited for a second in all, and not much longer.
+    EXPECT_GE(elapsed, 1000);
+    EXPECT_LT(elapsed, 1000 + 102 + 3000);
+}
+
+// Bytes a late reply left in the port are thrown away before "W" goes out, so the echo is read
+// as the echo.
+TEST_F(WriterTest, StaleInputIsDrainedBeforeTheCommand)
+{
+    CManagerDlg& window = OpenWithWatch();
+    Bytes stale(40);
+    for (std::size_t i = 0; i < stale.size(); ++i)
+        stale[i] = static_cast<std::uint8_t>('a' + i % 26);
+    qk6120::Faults late;
+    late.commands = "E";
+    late.garbage = true;
+    late.garbageBytes = stale;
+    late.late = 300ms;
+    model.SetFaults(late);
+    // The echo test gives up after 102 ms; its late answer arrives afterwards and waits.
+    window.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TEST, BN_CLICKED), 0);
+    ASSERT_TRUE(prompts.messages.empty());
+    ASSERT_TRUE(model.WaitForRepliesSent(3000ms));
+    model.ClearFaults();
+    ASSERT_EQ(model.Sent(), stale);
+
+    ClickWrite(File(MakeCod(kHeader + kSent, 10)));
+
+    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{kSuccess});
+    const auto log = model.Log();
+    const auto w = std::find_if(log.begin(), log.end(),
+                                [](const qk6120::LogEntry& e) { return e.direction == Direction::Received && e.byte == 'W'; });
+    ASSERT_NE(w, log.end());
+    std::size_t staleBefore = 0;
+    for (auto e = log.begin(); e != w; ++e)
+        staleBefore += e->direction == Direction::Sent ? 1 : 0;
+    EXPECT_EQ(staleBefore, stale.size()) << "all stale bytes were on the line before the command";
+}
+
+namespace {
+
+struct OpenErrorCase {
+    const char* name;
+    std::string path;
+};
+
+void PrintTo(const OpenErrorCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class OpenErrorTest : public WriterTest, public testing::WithParamInterface<OpenErrorCase> {};
+
+}  // namespace
+
+TEST_P(OpenErrorTest, FileOpenErrorAndNothingSent)
+{
+    OpenWithWatch();
+
+    ClickWrite(GetParam().path);
+
+    ASSERT_EQ(prompts.filters.size(), 1u);
+    EXPECT_EQ(prompts.filters[0], kFilter);
+    EXPECT_EQ(prompts.dialogFlags[0], static_cast<DWORD>(OFN_HIDEREADONLY));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].text, "File open error");
+    EXPECT_EQ(seen[0].type, static_cast<UINT>(MB_OK));
+    EXPECT_FALSE(seen[0].progressUp);
+    EXPECT_TRUE(seen[0].mainEnabled);
+    ExpectWindowsBack();
+    EXPECT_TRUE(model.Received().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(device, OpenErrorTest,
+                         testing::Values(OpenErrorCase{"Cancelled", ""},
+                                         OpenErrorCase{"Missing", "/nonexistent-kovra/6120.cod"},
+                                         OpenErrorCase{"Folder", "/tmp"}),
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+
+// The line closing in the middle of a write: the block whose reply cannot come fails.
+TEST_F(WriterTest, LineClosingMidWriteFailsAtTheBlockAfterTheLastAnswer)
+{
+    OpenWithWatch();
+    qk6120::Faults faults;
+    faults.hangUpAfterBlocks = 5;
+    model.SetFaults(faults);
+
+    ClickWrite(File(MakeCod(kHeader + kSent, 14)));
+
+    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{"Запись провалена на 5 блоке"});
+    ExpectWindowsBack();
+    EXPECT_TRUE(model.IsHungUp());
+}
+
+// The main window is disabled while the write runs: its close box does nothing then, as a
+// disabled window takes no input.
+TEST_F(WriterTest, MainWindowCannotBeClosedWhileTheWriteRuns)
+{
+    dlg = std::make_unique<CManagerDlg>();
+    theApp.m_pMainWnd = dlg.get();
+    const std::string path = File(MakeCod(kHeader + kSent, 15));
+    QObject context;  // pending calls die with the test
+    bool closeTried = false;
+    bool enabledAtClose = true;
+    bool runningAfterWrite = false;
+    QTimer::singleShot(0, &context, [&] {
+        // Runs inside the first block's SetBarPos.
+        QTimer::singleShot(0, &context, [&] {
+            closeTried = true;
+            enabledAtClose = dlg->IsWindowEnabled() != FALSE;
+            Window()->close();
+        });
+        ClickWrite(path);
+        QTimer::singleShot(200, &context, [&] {
+            runningAfterWrite = true;
+            dlg->EndDialog(IDOK);
+        });
+    });
+
+    const int result = static_cast<int>(dlg->DoModal());
+
+    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{kSuccess});
+    EXPECT_TRUE(closeTried);
+    EXPECT_FALSE(enabledAtClose);
+    EXPECT_TRUE(runningAfterWrite) << "the close box ended the main window";
+    EXPECT_EQ(result, IDOK);
+}
+
+namespace {
+
+// A progress window whose creation fails: its window goes again while it is being made.
+class UncreatableProgressDlg : public CProgressDlg {
+public:
+    int attempts = 0;
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        ++attempts;
+        CWnd::DestroyWindow();
+        return FALSE;
+    }
+};
+
+}  // namespace
+
+// Mended: without its progress window the write still goes on, and nothing touches a window that
+// is not there.
+TEST_F(WriterTest, WritesWithoutAProgressWindowWhenItCannotBeMade)
+{
+    CManagerDlg& window = OpenWithWatch();
+    auto* uncreatable = new UncreatableProgressDlg;
+    delete window.m_pProgress;
+    window.m_pProgress = uncreatable;
+    const Bytes cod = MakeCod(kHeader + kSent, 11);
+
+    ClickWrite(File(cod));
+
+    EXPECT_EQ(uncreatable->attempts, 1);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].text, kSuccess);
+    EXPECT_FALSE(seen[0].progressUp);
+    EXPECT_TRUE(seen[0].mainEnabled) << "the failed window gave the main window back";
+    ExpectWindowsBack();
+    ASSERT_TRUE(model.WaitForWritesEnded(1, 2000ms));
+    EXPECT_TRUE(model.LastWrite()->Image() == cod);
+}
+
+TEST_F(WriterTest, WritesWithoutAProgressObject)
+{
+    CManagerDlg& window = OpenWithWatch();
+    delete window.m_pProgress;
+    window.m_pProgress = nullptr;
+    const Bytes cod = MakeCod(kHeader + kSent, 12);
+
+    ClickWrite(File(cod));
+
+    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{kSuccess});
+    ASSERT_TRUE(model.WaitForWritesEnded(1, 2000ms));
+    EXPECT_TRUE(model.LastWrite()->Image() == cod);
+}
+
+namespace {
+
+// Counts the poll timer's ticks and the clock's changes of the main window's title.
+class TickCounter : public QObject {
+public:
+    explicit TickCounter(AfxWindow* window) : m_window(window) { window->widget->installEventFilter(this); }
+    ~TickCounter() override
+    {
+        if (m_window->widget)
+            m_window->widget->removeEventFilter(this);
+    }
+    int ticks = 0;
+    int titles = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Timer && m_window->timers.count(static_cast<QTimerEvent*>(event)->timerId()))
+            ++ticks;
+        if (event->type() == QEvent::WindowTitleChange)
+            ++titles;
+        return false;
+    }
+
+private:
+    AfxWindow* m_window;
+};
+
+std::uint64_t StatusCommands(const qk6120::Counters& c)
+{
+    return c.Count('t') + c.Count('l') + c.Count('b') + c.Count('V');
+}
+
+}  // namespace
+
+// At the device's own pace a write takes over half a minute; the poll timer keeps ticking through
+// it, but no tick reaches the line until the last block is answered.
+TEST_F(WriterTest, PacedWriteKeepsThePollOffTheLineAndThePollResumes)
+{
+    model.SetPacing(true);
+    dlg = std::make_unique<CManagerDlg>();
+    theApp.m_pMainWnd = dlg.get();
+    ASSERT_TRUE(dlg->Create(IDD_MANAGER_DIALOG));  // the poll timer runs, as in the program
+    prompts.onMessage = [this](const ShownMessage& m) {
+        Seen s;
+        s.text = m.text;
+        s.progressUp = dlg->m_pProgress->m_hWnd != nullptr;
+        seen.push_back(s);
+        if (duringMessage)
+            duringMessage();
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (StatusCommands(model.GetCounters()) < 4 && waited.elapsed() < 5000)
+        Pump(50);
+    ASSERT_GE(StatusCommands(model.GetCounters()), 4u) << "the poll runs before the write";
+    const Bytes cod = MakeCod(kHeader + kSent, 13);
+    const std::size_t logBefore = model.Log().size();
+
+    std::uint64_t statusAtMessage = 0;
+    duringMessage = [&] { statusAtMessage = StatusCommands(model.GetCounters()); };
+    int ticks = 0;
+    int titles = 0;
+    {
+        TickCounter counter(dlg->m_hWnd);
+        ClickWrite(File(cod));
+        ticks = counter.ticks;
+        titles = counter.titles;
+    }
+
+    ASSERT_EQ(prompts.Texts(), std::vector<std::string>{kSuccess});
+    EXPECT_GE(ticks, 10) << "ticks are dispatched between blocks";
+    EXPECT_GE(titles, 1) << "the clock went on";
+
+    // From "W" to the reply to block 239 the device received the write and nothing else.
+    const auto log = model.Log();
+    ASSERT_GT(log.size(), logBefore);
+    auto w = std::find_if(log.begin() + static_cast<std::ptrdiff_t>(logBefore), log.end(),
+                          [](const qk6120::LogEntry& e) { return e.direction == Direction::Received && e.byte == 'W'; });
+    ASSERT_NE(w, log.end());
+    Bytes received;
+    std::size_t replies = 0;
+    for (auto e = w; e != log.end() && replies < 1 + kBlocks; ++e) {
+        if (e->direction == Direction::Sent)
+            ++replies;
+        else
+            received.push_back(e->byte);
+    }
+    EXPECT_EQ(replies, 1 + kBlocks);
+    const Bytes header(cod.begin(), cod.begin() + kHeader);
+    const Bytes data(cod.begin() + kHeader, cod.end());
+    EXPECT_TRUE(received == LineOf(header, data)) << "received " << received.size() << " bytes";
+
+    // Once the handler is done the poll takes the line again.
+    waited.restart();
+    while (StatusCommands(model.GetCounters()) < statusAtMessage + 2 && waited.elapsed() < 5000)
+        Pump(50);
+    EXPECT_GE(StatusCommands(model.GetCounters()), statusAtMessage + 2);
+    ExpectWindowsBack();
+}

@@ -19,14 +19,19 @@ bool ReadByte(HANDLE port, BYTE& cell)
     return got == 1;
 }
 
-// One reply byte within kBlockReplyLimitMs; false when none came.
+// One reply byte within kBlockReplyLimitMs; false when none came. A read that fails outright
+// (no port, or the line hung up) ends the wait: no reply can come on such a line.
 bool ReadBlockReply(HANDLE port, BYTE& reply)
 {
     const auto deadline = Clock::now() + std::chrono::milliseconds(kBlockReplyLimitMs);
     do {
-        if (ReadByte(port, reply))
+        DWORD got = 0;
+        const BOOL lineAlive = ReadFile(port, &reply, 1, &got, nullptr);
+        if (got == 1)
             return true;
-    } while (Clock::now() < deadline && port != INVALID_HANDLE_VALUE);
+        if (!lineAlive)
+            return false;
+    } while (Clock::now() < deadline);
     return false;
 }
 

@@ -3,6 +3,8 @@
 // 16-byte data records under type-02 segments 0000..F000, as compilers for the device write them.
 //
 // Usage: hexconv_bench [repeats] [work folder]   (defaults: 7, a fresh folder under /tmp)
+#include "BenchSupport.h"
+
 #include "hexconv/Trovix.h"
 #include "platform/afx/Prompts.h"
 
@@ -43,46 +45,7 @@ public:
     int boxes = 0;
 };
 
-void Record(std::string& out, unsigned count, unsigned address, unsigned type, const unsigned char* data)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    unsigned sum = count + (address >> 8) + (address & 0xFF) + type;
-    auto put = [&](unsigned byte) {
-        out += digits[(byte >> 4) & 0xF];
-        out += digits[byte & 0xF];
-    };
-    out += ':';
-    put(count);
-    put(address >> 8);
-    put(address & 0xFF);
-    put(type);
-    for (unsigned i = 0; i < count; ++i) {
-        put(data[i]);
-        sum += data[i];
-    }
-    put((0x100 - (sum & 0xFF)) & 0xFF);
-    out += "\r\n";
-}
 
-// The HEX text of a full image of size bytes (a multiple of 64 KiB), and the image itself.
-std::string MakeHex(std::size_t size, std::vector<unsigned char>& image)
-{
-    image.resize(size);
-    std::uint32_t state = 12345;
-    for (unsigned char& byte : image) {
-        state = state * 1103515245u + 12345u;
-        byte = static_cast<unsigned char>(state >> 16);
-    }
-    std::string text;
-    for (std::size_t segment = 0; segment < size / 0x10000; ++segment) {
-        const unsigned char value[2] = {static_cast<unsigned char>(segment << 4), 0};
-        Record(text, 2, 0, 2, value);
-        for (unsigned address = 0; address < 0x10000; address += 16)
-            Record(text, 16, address, 0, image.data() + segment * 0x10000 + address);
-    }
-    Record(text, 0, 0, 1, nullptr);
-    return text;
-}
 
 int Digit(char ch)
 {
@@ -146,38 +109,19 @@ void Spawn(const std::vector<std::string>& args)
 // The median of repeats timed runs, in milliseconds.
 double Time(int repeats, const std::function<void()>& run)
 {
-    std::vector<double> ms;
-    for (int i = 0; i < repeats; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        run();
-        const auto stop = std::chrono::steady_clock::now();
-        ms.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
-    }
-    std::sort(ms.begin(), ms.end());
+    const std::vector<double> ms = TimedRuns(repeats, run);
     return ms[ms.size() / 2];
 }
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
-    fs::path dir;
-    if (argc > 2) {
-        dir = argv[2];
-        fs::create_directories(dir);
-    } else {
-        std::string pattern = "/tmp/hexconv-bench-XXXXXX";
-        if (!mkdtemp(pattern.data()))
-            return 1;
-        dir = pattern;
-    }
+    const fs::path dir = BenchFolder(argc, argv, "hexconv-bench");
+    if (dir.empty())
+        return 1;
 
     CountingPrompts prompts;
     AfxSetPrompts(&prompts);
@@ -198,7 +142,7 @@ int main(int argc, char** argv)
         const std::string hex = (dir / ("image" + std::to_string(s) + ".hex")).string();
         {
             std::ofstream out(hex, std::ios::binary | std::ios::trunc);
-            const std::string text = MakeHex(sizes[s], image);
+            const std::string text = FullHex(image = RandomImage(sizes[s], 12345));
             out << text;
             std::printf("%s image: %zu bytes of HEX\n", labels[s], text.size());
         }

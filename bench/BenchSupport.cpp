@@ -1,0 +1,81 @@
+#include "BenchSupport.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+void HexRecord(std::string& out, unsigned count, unsigned address, unsigned type, const unsigned char* data)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    unsigned sum = 0;
+    auto put = [&](unsigned byte) {
+        out += digits[(byte >> 4) & 0xF];
+        out += digits[byte & 0xF];
+        sum += byte;
+    };
+    out += ':';
+    put(count);
+    put(address >> 8);
+    put(address & 0xFF);
+    put(type);
+    for (unsigned i = 0; i < count; ++i)
+        put(data[i]);
+    put((0x100 - (sum & 0xFF)) & 0xFF);
+    out += "\r\n";
+}
+
+std::vector<unsigned char> RandomImage(std::size_t size, std::uint32_t seed)
+{
+    std::vector<unsigned char> image(size);
+    std::uint32_t state = seed;
+    for (unsigned char& byte : image) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<unsigned char>(state >> 16);
+    }
+    return image;
+}
+
+std::string FullHex(const std::vector<unsigned char>& image)
+{
+    std::string text;
+    for (std::size_t segment = 0; segment < image.size() / 0x10000; ++segment) {
+        const unsigned char value[2] = {static_cast<unsigned char>(segment << 4), 0};
+        HexRecord(text, 2, 0, 2, value);
+        for (unsigned address = 0; address < 0x10000; address += 16)
+            HexRecord(text, 16, address, 0, image.data() + segment * 0x10000 + address);
+    }
+    HexRecord(text, 0, 0, 1, nullptr);
+    return text;
+}
+
+std::vector<double> TimedRuns(int repeats, const std::function<void()>& run)
+{
+    std::vector<double> ms;
+    for (int i = 0; i < repeats; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        run();
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms;
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::filesystem::path BenchFolder(int argc, char** argv, const std::string& name)
+{
+    if (argc > 2) {
+        std::filesystem::create_directories(argv[2]);
+        return argv[2];
+    }
+    std::string pattern = "/tmp/" + name + "-XXXXXX";
+    if (!mkdtemp(pattern.data()))
+        return {};
+    return pattern;
+}

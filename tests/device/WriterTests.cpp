@@ -64,7 +64,9 @@ void SetBlockSum(Bytes& cod, std::size_t k, std::uint8_t sum)
 // Every byte of a write as it crosses the line: "W", the header, each block and its sum.
 Bytes LineOf(const Bytes& header, const Bytes& data, std::size_t blocks = kBlocks)
 {
-    Bytes line{'W'};
+    Bytes line;
+    line.reserve(1 + header.size() + blocks * (kBlock + 1));
+    line.push_back('W');
     line.insert(line.end(), header.begin(), header.end());
     for (std::size_t k = 0; k < blocks; ++k) {
         const std::uint8_t* block = &data[k * kBlock];

@@ -1,16 +1,11 @@
 // CWnd's operations on the window behind it.
 #include "AfxWindow.h"
 #include "DialogWidget.h"
-#include "Images.h"
 
-#include "platform/afx/Dc.h"
 #include "platform/afx/WinApp.h"
 
-#include <QAction>
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QMenu>
-#include <QPainter>
 #include <QTimer>
 
 #include <algorithm>
@@ -76,25 +71,6 @@ void AfxDestroyWindow(AfxWindow* window)
         // Deleted from the event loop: a message being handled may still be on this widget.
         widget->deleteLater();
     }
-}
-
-void AfxShowSystemMenu(AfxWindow* window, const QPoint& globalPos)
-{
-    QMenu menu;
-    for (const CMenu::Item& item : window->systemMenu.Items()) {
-        if (item.flags & MF_SEPARATOR) {
-            menu.addSeparator();
-            continue;
-        }
-        QAction* action = menu.addAction(QString::fromStdString(item.text.str()));
-        action->setData(item.id);
-        if (item.id == SC_RESTORE)
-            action->setEnabled(window->widget && window->widget->isMinimized());
-    }
-    QAction* chosen = menu.exec(globalPos);
-    // The window may have gone while the menu was open.
-    if (chosen && window->widget && window->wnd)
-        window->Wnd()->SendMessage(WM_SYSCOMMAND, chosen->data().toUInt(), 0);
 }
 
 CWnd::~CWnd()
@@ -274,33 +250,6 @@ void CWnd::WinHelp(DWORD data, UINT command)
 {
     if (CWinApp* app = AfxGetApp())
         app->WinHelp(data, command);
-}
-
-int GetSystemMetrics(int index)
-{
-    switch (index) {
-    case SM_CXICON:
-    case SM_CYICON:
-        return 32;
-    default:
-        return 0;
-    }
-}
-
-CPaintDC::CPaintDC(CWnd* wnd)
-{
-    if (wnd && wnd->m_hWnd)
-        m_hDC = wnd->m_hWnd->painting;
-}
-
-CPaintDC::~CPaintDC() = default;
-
-BOOL CDC::DrawIcon(int x, int y, HICON icon)
-{
-    if (!m_hDC || !m_hDC->painter || !icon)
-        return FALSE;
-    m_hDC->painter->drawPixmap(x, y, icon->large);
-    return TRUE;
 }
 
 void AfxDispatchPendingMessages()

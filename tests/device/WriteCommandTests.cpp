@@ -65,7 +65,7 @@ protected:
         }
         return bytes;
     }
-    void Give(BYTE byte) { pty.Write(std::string(1, static_cast<char>(byte))); }
+    void Give(BYTE byte) { pty.Send({byte}); }
 
     Pty pty;
     HANDLE port = INVALID_HANDLE_VALUE;
@@ -199,7 +199,7 @@ TEST_F(HandPlayedLine, DrainEndsAfter64KiBThrownAway)
 
 TEST_F(HandPlayedLine, DrainOfAQuietLineTakesWhatWaitsAndEnds)
 {
-    pty.Write("stale");
+    pty.Send({'s', 't', 'a', 'l', 'e'});
     std::this_thread::sleep_for(50ms);
     const auto start = Clock::now();
     EXPECT_EQ(DrainInput(port), 5u);

@@ -1,8 +1,12 @@
-// A pseudo-terminal pair for tests: the program side opens SlavePath() through the serial layer,
-// the test plays the device on the master.
+// A pseudo-terminal for the serial tests: the test drives the master side, the comm layer opens
+// the slave by its path.
 #pragma once
 
+#include "platform/afx/AfxTypes.h"
+
+#include <cstddef>
 #include <string>
+#include <vector>
 
 class Pty {
 public:
@@ -11,14 +15,21 @@ public:
     Pty(const Pty&) = delete;
     Pty& operator=(const Pty&) = delete;
 
-    int Master() const { return m_master; }
+    bool IsOpen() const { return m_master >= 0 && !m_slavePath.empty(); }
     const std::string& SlavePath() const { return m_slavePath; }
-    // Everything the program side has written so far, waiting at most timeoutMs for the first byte.
-    std::string ReadAvailable(int timeoutMs = 0);
-    void Write(const std::string& bytes);
+    int Master() const { return m_master; }
+
+    // Closing the master hangs the slave up, as unplugging the device does.
+    void CloseMaster();
+
+    // Sends bytes from the device's side; true when all went.
+    bool Send(const std::vector<BYTE>& bytes) const;
+
+    // What the device's side receives: up to count bytes, until nothing more has come for
+    // quietMs.
+    std::vector<BYTE> Receive(std::size_t count, int quietMs) const;
 
 private:
     int m_master = -1;
-    int m_keepOpen = -1;  // keeps the slave side alive between opens by the program
     std::string m_slavePath;
 };

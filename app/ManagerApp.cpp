@@ -2,7 +2,14 @@
 
 #include "ManagerDlg.h"
 
+#include "device/PortSettings.h"
+
 CManagerApp theApp;
+
+CManagerApp::CManagerApp()
+{
+    UseProfilePortPaths();
+}
 
 const AFX_MSGMAP* CManagerApp::GetThisMessageMap()
 {

@@ -5,7 +5,7 @@
 
 class CManagerApp : public CWinApp {
 public:
-    CManagerApp() = default;
+    CManagerApp();
     ~CManagerApp() override = default;
 
     const AFX_MSGMAP* GetMessageMap() const override { return GetThisMessageMap(); }

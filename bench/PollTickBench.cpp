@@ -5,7 +5,7 @@
 // Usage: poll_tick_bench [rotations]   (default 40; the silent device gets a quarter of them)
 #include "app/ManagerApp.h"
 #include "app/ManagerDlg.h"
-#include "device/StatusPoll.h"
+#include "app/StatusPoll.h"
 #include "platform/afx/Prompts.h"
 #include "res/resource.h"
 #include "tools/qk6120-sim/DeviceModel.h"

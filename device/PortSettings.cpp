@@ -1,5 +1,17 @@
 #include "PortSettings.h"
 
+#include "platform/afx/WinApp.h"
+
+namespace {
+
+std::string PortFromProfile(const std::string& portName)
+{
+    const CWinApp* app = AfxGetApp();
+    return app ? app->GetProfileString("PORTS", portName.c_str()).str() : std::string();
+}
+
+}  // namespace
+
 void ApplyDeviceLineSettings(DCB& dcb)
 {
     dcb.BaudRate = 9600;
@@ -9,4 +21,23 @@ void ApplyDeviceLineSettings(DCB& dcb)
     dcb.fParity = 0;
     dcb.fOutxDsrFlow = 0;
     dcb.fDsrSensitivity = 0;
+}
+
+void UseProfilePortPaths()
+{
+    SetCommPathResolver(PortFromProfile);
+}
+
+std::string PortFailureText(const std::string& portName, DWORD error)
+{
+    const std::string path = CommDevicePath(portName);
+    std::string text = portName;
+    if (!path.empty() && path != portName)
+        text += " (" + path + ")";
+    text += ": " + ErrorReason(error).str();
+    if (error == ERROR_ACCESS_DENIED)
+        text += "; serial ports belong to the dialout group: sudo adduser $USER dialout, then log in again";
+    else if (error == ERROR_FILE_NOT_FOUND && portName.rfind("Com", 0) == 0)
+        text += "; name another device for it in the profile's [PORTS] section (" + portName + "=/dev/ttyUSB0)";
+    return text;
 }

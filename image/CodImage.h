@@ -1,11 +1,16 @@
 // The COD image: a 256-byte key, then the BIN image's data up to its last byte that is not 0xFF,
 // each byte offset by the key byte of its position modulo 256.
+//
+// Encoding and decoding stream from a source to a sink in one pass: a run of 0xFF is held back
+// until a byte that is not 0xFF follows it, so the trailing fill never reaches the sink and the
+// BIN image is read only once.
 #pragma once
 
-#include "platform/afx/AfxTypes.h"
+#include "ByteStream.h"
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -14,10 +19,6 @@ using CodKey = std::array<BYTE, kCodKeySize>;
 
 // 256 key bytes, K[0] first: the low bytes of the next 256 values of the runtime's sequence.
 CodKey DrawCodKey();
-
-// The number of BIN bytes a COD image carries: the 1-based position of the last byte that is not
-// 0xFF, 0 when there is none.
-std::size_t CodDataLength(std::span<const BYTE> bin);
 
 constexpr BYTE ScrambleByte(BYTE plain, const CodKey& key, std::size_t position)
 {
@@ -29,7 +30,19 @@ constexpr BYTE UnscrambleByte(BYTE scrambled, const CodKey& key, std::size_t pos
     return static_cast<BYTE>(scrambled - key[position % kCodKeySize]);
 }
 
-// The whole COD image of a BIN image, and back: the key, then the scrambled data.
+enum class CodResult {
+    Done,
+    ReadFailed,   // the source failed before its end
+    WriteFailed,  // the sink did not take what it was given
+    NotCod,       // decoding: the source ended inside the key
+};
+
+// The key, then the scrambled data of the BIN image read from bin.
+CodResult EncodeCod(ByteSource& bin, ByteSink& cod, const CodKey& key);
+// The plain data of the COD image read from cod; the key is taken from its first 256 bytes.
+CodResult DecodeCod(ByteSource& cod, ByteSink& bin);
+
+// The same over memory.
 std::vector<BYTE> EncodeCod(std::span<const BYTE> bin, const CodKey& key);
-// The plain data of a COD image; an image shorter than its key has none.
-std::vector<BYTE> DecodeCod(std::span<const BYTE> cod);
+// Nothing when the image is shorter than its key.
+std::optional<std::vector<BYTE>> DecodeCod(std::span<const BYTE> cod);

@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "Help.h"
 #include "resource.h"
+#include "KovraVersion.h"
 
 namespace {
 
@@ -16,11 +17,11 @@ const AfxIconGroup kIcons[] = {{IDR_MAINFRAME, kMainIconImages}};
 const AfxBitmapEntry kBitmaps[] = {{IDB_ABOUT, kAboutBitmap}};
 
 constexpr AfxVersionInfo kVersion = {
-    {1, 0, 0, 1},
-    {1, 0, 0, 1},
+    KOVRA_VERSION_WORDS,
+    KOVRA_VERSION_WORDS,
     "040904B0",
-    "1, 0, 0, 1",
-    "1, 0, 0, 1",
+    KOVRA_VERSION_RECORD_TEXT,
+    KOVRA_VERSION_RECORD_TEXT,
     "",
     "kovra MFC Application",
     "kovra",

@@ -1,5 +1,7 @@
 #include "File.h"
 
+#include "LastError.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -76,8 +78,10 @@ BOOL CFile::Open(LPCTSTR path, UINT openFlags)
     do {
         fd = ::open(path, flags, 0666);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
+    if (fd < 0) {
+        SetLastErrorFromErrno();
         return FALSE;
+    }
 
     // Reading a folder opens fine on this platform and fails later; a file class must refuse it
     // up front, as "cannot open" is what its callers report.
@@ -121,7 +125,7 @@ UINT CFile::ReadThrough(void* buffer, UINT count)
             const ssize_t got = ReadAt(m_fd, out + done, wanted, m_bufferStart);
             if (got <= 0) {
                 if (got < 0)
-                    m_failed = TRUE;
+                    MarkFailed();
                 break;
             }
             done += static_cast<std::size_t>(got);
@@ -131,7 +135,7 @@ UINT CFile::ReadThrough(void* buffer, UINT count)
         const ssize_t got = ReadAt(m_fd, m_buffer.data(), BufferSize, m_bufferStart);
         if (got <= 0) {
             if (got < 0)
-                m_failed = TRUE;
+                MarkFailed();
             break;
         }
         m_fill = static_cast<std::size_t>(got);
@@ -143,6 +147,7 @@ BOOL CFile::WriteThrough(const void* buffer, UINT count)
 {
     if (!IsOpen() || !m_writable) {
         m_failed = TRUE;
+        SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
     const auto* in = static_cast<const unsigned char*>(buffer);
@@ -153,7 +158,7 @@ BOOL CFile::WriteThrough(const void* buffer, UINT count)
         const std::size_t wanted = count - done;
         if (m_fill == 0 && wanted >= BufferSize) {
             if (!WriteAllAt(m_fd, in + done, wanted, m_bufferStart))
-                m_failed = TRUE;
+                MarkFailed();
             m_bufferStart += wanted;
             break;
         }
@@ -220,7 +225,7 @@ BOOL CFile::Close()
     FlushWrites();
     // A network file system may report a lost write only here.
     if (::close(m_fd) != 0)
-        m_failed = TRUE;
+        MarkFailed();
     const BOOL ok = !m_failed;
     m_fd = -1;
     m_failed = FALSE;
@@ -234,7 +239,17 @@ BOOL CFile::Close()
 
 BOOL CFile::Remove(LPCTSTR path)
 {
-    return path != nullptr && ::unlink(path) == 0;
+    if (path == nullptr || ::unlink(path) != 0) {
+        SetLastErrorFromErrno();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CFile::MarkFailed()
+{
+    m_failed = TRUE;
+    SetLastErrorFromErrno();
 }
 
 BOOL CFile::FlushWrites()
@@ -243,7 +258,7 @@ BOOL CFile::FlushWrites()
         return TRUE;
     m_dirty = false;
     if (!WriteAllAt(m_fd, m_buffer.data(), m_fill, m_bufferStart)) {
-        m_failed = TRUE;
+        MarkFailed();
         return FALSE;
     }
     return TRUE;

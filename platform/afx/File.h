@@ -76,6 +76,8 @@ private:
     UINT ReadThrough(void* buffer, UINT count);
     BOOL WriteThrough(const void* buffer, UINT count);
     BOOL FlushWrites();
+    // Sets the sticky failure and the last error from errno.
+    void MarkFailed();
     // Sends the dirty window out and starts an empty window at the current position.
     void Restart();
     std::uint64_t Position() const { return m_bufferStart + m_pos; }

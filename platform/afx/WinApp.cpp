@@ -1,7 +1,6 @@
 #include "WinApp.h"
 
 #include "Profile.h"
-#include "platform/comm/Comm.h"
 
 #include <unistd.h>
 
@@ -26,13 +25,6 @@ CString ProgramName()
     return CString(name);
 }
 
-// "ComN" opens the device the profile's "PORTS" section names for it, when it names one.
-std::string PortFromProfile(const std::string& portName)
-{
-    CWinApp* app = AfxGetApp();
-    return app ? app->GetProfileString("PORTS", portName.c_str()).str() : std::string();
-}
-
 }  // namespace
 
 const AFX_MSGMAP* CWinApp::GetThisMessageMap()
@@ -45,7 +37,6 @@ CWinApp::CWinApp(LPCTSTR appName)
     : m_strAppName(appName ? CString(appName) : ProgramName()), m_previous(currentApp)
 {
     currentApp = this;
-    SetCommPathResolver(PortFromProfile);
 }
 
 CWinApp::~CWinApp()

@@ -7,6 +7,8 @@
 #include "CommPort.h"
 #include "Termios.h"
 
+#include "platform/afx/LastError.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
@@ -75,6 +77,19 @@ bool HeldExclusively(int fd)
     return ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0;
 }
 
+HANDLE Fail(DWORD error)
+{
+    SetLastError(error);
+    return INVALID_HANDLE_VALUE;
+}
+
+// Every call on a handle that is not an open port fails with this reason.
+BOOL NotAPort()
+{
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+}
+
 }  // namespace
 
 HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD /*shareMode*/, void* /*security*/, DWORD disposition,
@@ -83,23 +98,30 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD /*shareMode*/, void* /*secur
     // A port is always opened exclusively and unbuffered, whatever the share mode and flags say.
     const int mode = OpenMode(access);
     if (name == nullptr || mode < 0 || disposition != OPEN_EXISTING)
-        return INVALID_HANDLE_VALUE;
+        return Fail(ERROR_INVALID_PARAMETER);
     const std::string path = CommDevicePath(name);
     if (path.empty())
-        return INVALID_HANDLE_VALUE;
+        return Fail(ERROR_FILE_NOT_FOUND);
 
     OpenFd fd(OpenPath(path, mode));
-    if (fd.Get() < 0 || !isatty(fd.Get()))
-        return INVALID_HANDLE_VALUE;
+    if (fd.Get() < 0)
+        return Fail(ErrorFromErrno(errno));
+    if (!isatty(fd.Get()))
+        return Fail(ERROR_INVALID_FUNCTION);
     // flock first: it is what keeps out a second opener running as root, and it must not be
     // taken over by setting TIOCEXCL on a port someone else holds.
-    if (!LockPort(fd.Get()) || HeldExclusively(fd.Get()) || ioctl(fd.Get(), TIOCEXCL) != 0)
-        return INVALID_HANDLE_VALUE;
+    if (!LockPort(fd.Get()))
+        return Fail(ErrorFromErrno(errno));
+    if (HeldExclusively(fd.Get()))
+        return Fail(ERROR_SHARING_VIOLATION);
+    if (ioctl(fd.Get(), TIOCEXCL) != 0)
+        return Fail(ErrorFromErrno(errno));
 
     auto port = std::make_unique<comm::CommPort>();
     port->m_fd = fd.Release();
     comm::MakeBinary(port->m_fd);
-    comm::ReadLine(port->m_fd, port->m_dcb);
+    comm::ReadLineSettings(port->m_fd, port->m_dcb);
+    SetLastError(ERROR_SUCCESS);
     return comm::AdoptPort(std::move(port));
 }
 
@@ -107,7 +129,7 @@ BOOL CloseHandle(HANDLE handle)
 {
     const std::unique_ptr<comm::CommPort> port = comm::ReleasePort(handle);
     if (!port)
-        return FALSE;
+        return NotAPort();
     // The exclusive flag belongs to the tty, not to our descriptor: a pseudo-terminal's slave
     // keeps it after the last close while its master is open, and would refuse every later open.
     ioctl(port->m_fd, TIOCNXCL);
@@ -119,7 +141,7 @@ BOOL GetCommTimeouts(HANDLE handle, COMMTIMEOUTS* timeouts)
 {
     const comm::CommPort* port = comm::FindPort(handle);
     if (port == nullptr || timeouts == nullptr)
-        return FALSE;
+        return NotAPort();
     *timeouts = port->m_timeouts;
     return TRUE;
 }
@@ -128,7 +150,7 @@ BOOL SetCommTimeouts(HANDLE handle, const COMMTIMEOUTS* timeouts)
 {
     comm::CommPort* port = comm::FindPort(handle);
     if (port == nullptr || timeouts == nullptr)
-        return FALSE;
+        return NotAPort();
     port->m_timeouts = *timeouts;
     return TRUE;
 }
@@ -137,10 +159,12 @@ BOOL GetCommState(HANDLE handle, DCB* dcb)
 {
     const comm::CommPort* port = comm::FindPort(handle);
     if (port == nullptr || dcb == nullptr)
-        return FALSE;
+        return NotAPort();
     DCB state = port->m_dcb;
-    if (!comm::ReadLine(port->m_fd, state))
+    if (!comm::ReadLineSettings(port->m_fd, state)) {
+        SetLastErrorFromErrno();
         return FALSE;
+    }
     state.DCBlength = sizeof(DCB);
     *dcb = state;
     return TRUE;
@@ -149,8 +173,12 @@ BOOL GetCommState(HANDLE handle, DCB* dcb)
 BOOL SetCommState(HANDLE handle, const DCB* dcb)
 {
     comm::CommPort* port = comm::FindPort(handle);
-    if (port == nullptr || dcb == nullptr || !comm::WriteLine(port->m_fd, *dcb))
+    if (port == nullptr || dcb == nullptr)
+        return NotAPort();
+    if (!comm::WriteLineSettings(port->m_fd, *dcb)) {
+        SetLastError(ERROR_BAD_COMMAND);
         return FALSE;
+    }
     port->m_dcb = *dcb;
     return TRUE;
 }
@@ -161,14 +189,18 @@ BOOL ReadFile(HANDLE handle, void* buffer, DWORD toRead, DWORD* bytesRead, void*
         *bytesRead = 0;
     const comm::CommPort* port = comm::FindPort(handle);
     if (port == nullptr || overlapped != nullptr || (buffer == nullptr && toRead != 0))
-        return FALSE;
+        return NotAPort();
     if (toRead == 0)
         return TRUE;
     const comm::IoResult result = comm::ReadWithin(port->m_fd, static_cast<BYTE*>(buffer), toRead,
                                                    comm::PlanRead(port->m_timeouts, toRead));
     if (bytesRead != nullptr)
         *bytesRead = static_cast<DWORD>(result.m_moved);
-    return result.m_lineFailed ? FALSE : TRUE;
+    if (result.m_lineFailed) {
+        SetLastError(ERROR_DEV_NOT_EXIST);  // hung up, or the device went away
+        return FALSE;
+    }
+    return TRUE;
 }
 
 BOOL WriteFile(HANDLE handle, const void* buffer, DWORD toWrite, DWORD* bytesWritten, void* overlapped)
@@ -177,15 +209,17 @@ BOOL WriteFile(HANDLE handle, const void* buffer, DWORD toWrite, DWORD* bytesWri
         *bytesWritten = 0;
     const comm::CommPort* port = comm::FindPort(handle);
     if (port == nullptr || overlapped != nullptr || (buffer == nullptr && toWrite != 0))
-        return FALSE;
+        return NotAPort();
     if (toWrite == 0)
         return TRUE;
     const comm::IoResult result = comm::WriteWithin(port->m_fd, static_cast<const BYTE*>(buffer), toWrite,
                                                     comm::WriteLimitMs(port->m_timeouts, toWrite));
     if (bytesWritten != nullptr)
         *bytesWritten = static_cast<DWORD>(result.m_moved);
-    if (result.m_lineFailed || result.m_moved != toWrite)
+    if (result.m_lineFailed || result.m_moved != toWrite) {
+        SetLastError(result.m_lineFailed ? ERROR_DEV_NOT_EXIST : ERROR_NOT_READY);
         return FALSE;
+    }
     // A write is done when its bytes have left the port, not when the kernel took them: a reply
     // awaited right after it is then timed from the end of the command, as the device sees it.
     return comm::WaitUntilSent(port->m_fd, port->m_timeouts) ? TRUE : FALSE;
@@ -195,7 +229,7 @@ BOOL FlushFileBuffers(HANDLE handle)
 {
     const comm::CommPort* port = comm::FindPort(handle);
     if (port == nullptr)
-        return FALSE;
+        return NotAPort();
     return comm::WaitUntilSent(port->m_fd, port->m_timeouts) ? TRUE : FALSE;
 }
 
@@ -203,6 +237,6 @@ BOOL PurgeComm(HANDLE handle, DWORD flags)
 {
     const comm::CommPort* port = comm::FindPort(handle);
     if (port == nullptr)
-        return FALSE;
+        return NotAPort();
     return comm::DiscardQueues(port->m_fd, (flags & PURGE_RXCLEAR) != 0, (flags & PURGE_TXCLEAR) != 0) ? TRUE : FALSE;
 }

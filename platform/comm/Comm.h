@@ -2,7 +2,8 @@
 // termios. Only serial devices (and pseudo-terminals) are served; every call is synchronous.
 #pragma once
 
-#include "../afx/AfxTypes.h"
+#include "platform/afx/AfxTypes.h"
+#include "platform/afx/LastError.h"
 
 #include <cstdint>
 #include <string>

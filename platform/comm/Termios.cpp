@@ -221,7 +221,7 @@ void MakeBinary(int fd)
     tcsetattr(fd, TCSANOW, &tio);
 }
 
-bool ReadLine(int fd, DCB& dcb)
+bool ReadLineSettings(int fd, DCB& dcb)
 {
     termios tio{};
     if (tcgetattr(fd, &tio) != 0)
@@ -234,7 +234,7 @@ bool ReadLine(int fd, DCB& dcb)
     return true;
 }
 
-bool WriteLine(int fd, const DCB& dcb)
+bool WriteLineSettings(int fd, const DCB& dcb)
 {
     termios wanted{};
     if (tcgetattr(fd, &wanted) != 0 || !EncodeDcb(dcb, wanted))

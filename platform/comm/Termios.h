@@ -38,13 +38,13 @@ bool LineTook(const termios& wanted, const termios& actual);
 
 // The line settings of the tty on fd, termios and modem lines, into dcb. False when fd is not
 // a tty.
-bool ReadLine(int fd, DCB& dcb);
+bool ReadLineSettings(int fd, DCB& dcb);
 
 // Applies dcb to the tty on fd, then reads the settings back; false when the DCB cannot be
 // encoded (nothing is applied then), when tcsetattr fails, or when the tty did not keep them.
 // DTR (and RTS without handshake) are set as asked where the tty has modem lines; a
 // pseudo-terminal has none, and that is not a failure.
-bool WriteLine(int fd, const DCB& dcb);
+bool WriteLineSettings(int fd, const DCB& dcb);
 
 // MakeBinary on the tty on fd; a tty that refuses is left as it is, for SetCommState to find.
 void MakeBinary(int fd);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <random>
 #include <utility>
 #include <vector>
@@ -70,9 +71,8 @@ TEST_P(Encode, CarriesTheImageUpToItsLastDataByte)
     EXPECT_TRUE(std::equal(key.begin(), key.end(), cod.begin())) << "the key comes first";
     for (const auto& [offset, value] : c.codBytes)
         EXPECT_EQ(cod[offset], value) << "at " << offset;
-    EXPECT_EQ(CodDataLength(c.bin), c.codLength - kCodKeySize);
 
-    const std::vector<BYTE> plain = DecodeCod(cod);
+    const std::vector<BYTE> plain = DecodeCod(cod).value();
     ASSERT_EQ(plain.size(), c.codLength - kCodKeySize);
     EXPECT_TRUE(std::equal(plain.begin(), plain.end(), c.bin.begin())) << "decoding gives the first n bytes back";
 }
@@ -80,13 +80,81 @@ TEST_P(Encode, CarriesTheImageUpToItsLastDataByte)
 INSTANTIATE_TEST_SUITE_P(Cases, Encode, ::testing::ValuesIn(EncodeCases()),
                          [](const ::testing::TestParamInfo<EncodeCase>& p) { return p.param.name; });
 
-TEST(CodDataLength, IsThePositionOfTheLastByteThatIsNotFf)
+TEST(EncodeCod, CarriesUpToThePositionOfTheLastByteThatIsNotFf)
 {
+    std::vector<BYTE> straddling = Bytes(200000, 0xFF);
+    straddling[65530] = 0x00;
+    straddling[131080] = 0x00;  // a run of 0xFF held across two read blocks, then data
     const std::vector<std::pair<std::vector<BYTE>, std::size_t>> cases = {
         {{}, 0}, {{0xFF}, 0}, {{0x00}, 1}, {{0xFF, 0x00, 0xFF}, 2}, {{0x00, 0xFF, 0xFF, 0xFE}, 4},
+        {straddling, 131081},
     };
-    for (const auto& [bin, n] : cases)
-        EXPECT_EQ(CodDataLength(bin), n) << ::testing::PrintToString(bin);
+    for (const auto& [bin, n] : cases) {
+        const std::vector<BYTE> cod = EncodeCod(bin, HandKey());
+        ASSERT_EQ(cod.size(), kCodKeySize + n) << bin.size() << " bytes";
+        const std::vector<BYTE> plain = DecodeCod(cod).value();
+        EXPECT_TRUE(std::equal(plain.begin(), plain.end(), bin.begin())) << bin.size() << " bytes";
+    }
+}
+
+// A source that hands out a few bytes per read, or fails after some; a sink that stops taking
+// bytes after a limit.
+class TricklingSource : public ByteSource {
+public:
+    TricklingSource(std::vector<BYTE> bytes, std::size_t failAt) : m_bytes(std::move(bytes)), m_failAt(failAt) {}
+    long Read(BYTE* buffer, std::size_t size) override
+    {
+        if (m_at >= m_failAt)
+            return -1;
+        const std::size_t n = std::min({size, std::size_t{7}, m_bytes.size() - m_at});
+        std::copy_n(m_bytes.begin() + static_cast<long>(m_at), n, buffer);
+        m_at += n;
+        return static_cast<long>(n);
+    }
+
+private:
+    std::vector<BYTE> m_bytes;
+    std::size_t m_failAt;
+    std::size_t m_at = 0;
+};
+
+class LimitedSink : public ByteSink {
+public:
+    explicit LimitedSink(std::size_t limit) : m_limit(limit) {}
+    bool Write(const BYTE* bytes, std::size_t size) override
+    {
+        if (taken.size() + size > m_limit)
+            return false;
+        taken.insert(taken.end(), bytes, bytes + size);
+        return true;
+    }
+    std::vector<BYTE> taken;
+
+private:
+    std::size_t m_limit;
+};
+
+TEST(EncodeCod, StreamsTheSameImageWhateverTheReadSizes)
+{
+    std::vector<BYTE> bin = Bytes(1000, 0xFF);
+    bin[3] = 0x10;
+    bin[700] = 0x20;
+    TricklingSource source(bin, SIZE_MAX);
+    LimitedSink sink(SIZE_MAX);
+    ASSERT_EQ(EncodeCod(source, sink, HandKey()), CodResult::Done);
+    EXPECT_EQ(sink.taken, EncodeCod(bin, HandKey()));
+}
+
+TEST(EncodeCod, ReportsWhichSideFailed)
+{
+    const std::vector<BYTE> bin = Bytes(1000, 0x00);
+    TricklingSource failing(bin, 500);
+    LimitedSink roomy(SIZE_MAX);
+    EXPECT_EQ(EncodeCod(failing, roomy, HandKey()), CodResult::ReadFailed);
+
+    TricklingSource whole(bin, SIZE_MAX);
+    LimitedSink full(kCodKeySize + 10);
+    EXPECT_EQ(EncodeCod(whole, full, HandKey()), CodResult::WriteFailed);
 }
 
 TEST(DecodeCod, GivesBackWhatEncodeCarriedForAnyKeyAndImage)
@@ -102,14 +170,15 @@ TEST(DecodeCod, GivesBackWhatEncodeCarriedForAnyKeyAndImage)
             k = static_cast<BYTE>(random());
         const std::vector<BYTE> cod = EncodeCod(bin, key);
         ASSERT_EQ(cod.size(), kCodKeySize + size);
-        EXPECT_EQ(DecodeCod(cod), bin) << size << " bytes";
+        EXPECT_EQ(DecodeCod(cod).value(), bin) << size << " bytes";
     }
 }
 
-TEST(DecodeCod, ImageShorterThanItsKeyHasNoData)
+TEST(DecodeCod, ImageShorterThanItsKeyIsNoCodImage)
 {
-    EXPECT_TRUE(DecodeCod(Bytes(255, 0x12)).empty());
-    EXPECT_TRUE(DecodeCod(Bytes(256, 0x12)).empty());
+    EXPECT_FALSE(DecodeCod(Bytes(0, 0x12)).has_value());
+    EXPECT_FALSE(DecodeCod(Bytes(255, 0x12)).has_value());
+    EXPECT_EQ(DecodeCod(Bytes(256, 0x12)), std::vector<BYTE>{}) << "a key alone carries an empty image";
 }
 
 // Other tests of this process may have drawn before, so the key is looked for in the sequence;

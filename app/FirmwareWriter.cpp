@@ -1,9 +1,9 @@
 // "Запись": a COD image chosen by the user goes into the device, with the progress window up.
-#include "FirmwareImage.h"
-#include "WriteCommand.h"
+#include "device/FirmwareImage.h"
+#include "device/WriteCommand.h"
 
-#include "app/ManagerDlg.h"
-#include "app/ProgressDlg.h"
+#include "ManagerDlg.h"
+#include "ProgressDlg.h"
 #include "platform/afx/FileDialog.h"
 #include "platform/afx/Prompts.h"
 

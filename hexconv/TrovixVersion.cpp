@@ -1,14 +1,15 @@
 // The conversion library's version record, carried by the library itself.
 #include "platform/afx/Resources.h"
+#include "KovraVersion.h"
 
 namespace {
 
 constexpr AfxVersionInfo kVersion = {
-    {1, 0, 0, 1},
-    {1, 0, 0, 1},
+    KOVRA_VERSION_WORDS,
+    KOVRA_VERSION_WORDS,
     "040904B0",
-    "1, 0, 0, 1",
-    "1, 0, 0, 1",
+    KOVRA_VERSION_RECORD_TEXT,
+    KOVRA_VERSION_RECORD_TEXT,
     "",
     "Trovix DLL",
     "Trovix",

@@ -1,10 +1,10 @@
 // The status poll: every tick of timer 1 shows the clock, makes one of the four status
 // exchanges in turn, and copies the display fields to the controls; and the echo test.
-#include "Exchanges.h"
+#include "device/Exchanges.h"
 #include "StatusPoll.h"
-#include "StatusText.h"
+#include "device/StatusText.h"
 
-#include "app/ManagerDlg.h"
+#include "ManagerDlg.h"
 #include "platform/afx/Prompts.h"
 
 #include <ctime>

@@ -6,7 +6,7 @@
 
 #include "app/ManagerApp.h"
 #include "app/ManagerDlg.h"
-#include "device/StatusPoll.h"
+#include "app/StatusPoll.h"
 #include "platform/qt/AfxWindow.h"
 #include "res/resource.h"
 #include "tools/qk6120-sim/DeviceModel.h"

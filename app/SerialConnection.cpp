@@ -1,9 +1,22 @@
 // The main window's serial connection: opening the chosen port and reopening it on a new choice.
-#include "PortSettings.h"
+#include "device/PortSettings.h"
 
-#include "app/ManagerDlg.h"
-#include "app/PortList.h"
+#include "ManagerDlg.h"
+#include "PortList.h"
 #include "platform/afx/Prompts.h"
+#include "platform/afx/WinApp.h"
+
+#include <cstdio>
+
+namespace {
+
+// The window's message stays as it always was; the reason goes to stderr for whoever looks.
+void ReportPortFailure(const CString& portName, DWORD error)
+{
+    std::fprintf(stderr, "%s: %s\n", AfxGetAppName(), PortFailureText(portName.str(), error).c_str());
+}
+
+}  // namespace
 
 BYTE CManagerDlg::OpenPort()
 {
@@ -14,6 +27,7 @@ BYTE CManagerDlg::OpenPort()
     m_hComm = CreateFileA(m_strPort, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                           FILE_FLAG_NO_BUFFERING | FILE_ATTRIBUTE_NORMAL, nullptr);
     if (m_hComm == INVALID_HANDLE_VALUE) {
+        ReportPortFailure(m_strPort, GetLastError());
         AfxMessageBox("Порт занят, либо не существует!", MB_ICONHAND);
         return 0xFF;
     }
@@ -25,7 +39,10 @@ BYTE CManagerDlg::OpenPort()
     DCB dcb;
     GetCommState(m_hComm, &dcb);
     ApplyDeviceLineSettings(dcb);
-    SetCommState(m_hComm, &dcb);
+    // A port that keeps other settings garbles every reply; the poll still runs, as it always did,
+    // but the user learns why nothing sensible arrives.
+    if (!SetCommState(m_hComm, &dcb))
+        ReportPortFailure(m_strPort, GetLastError());
     return 0;
 }
 

@@ -1,0 +1,16 @@
+# Fails when a binary needs Qt Gui, Qt Widgets or fontconfig at load time, directly or through its
+# libraries. Run as: cmake -DBINARY=<file> -P CheckNoWindowSystem.cmake
+if(NOT BINARY)
+  message(FATAL_ERROR "BINARY not given")
+endif()
+execute_process(COMMAND ldd ${BINARY} OUTPUT_VARIABLE needed RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "ldd ${BINARY} failed")
+endif()
+if(needed MATCHES "(libQt6Gui|libQt6Widgets|libfontconfig)[^ ]*")
+  message(FATAL_ERROR "${BINARY} loads ${CMAKE_MATCH_0}:\n${needed}")
+endif()
+if(needed MATCHES "not found")
+  message(FATAL_ERROR "${BINARY} misses a library:\n${needed}")
+endif()
+message(STATUS "${BINARY} loads no window system")

@@ -34,7 +34,9 @@ std::string PortFailureText(const std::string& portName, DWORD error)
     std::string text = portName;
     if (!path.empty() && path != portName)
         text += " (" + path + ")";
-    text += ": " + ErrorReason(error).str();
+    // The device's own settings are the only ones this program asks a port for.
+    text += ": " + (error == ERROR_BAD_COMMAND ? std::string("does not take 9600 baud, 8 data bits, 2 stop bits")
+                                                : ErrorReason(error).str());
     if (error == ERROR_ACCESS_DENIED)
         text += "; serial ports belong to the dialout group: sudo adduser $USER dialout, then log in again";
     else if (error == ERROR_FILE_NOT_FOUND && portName.rfind("Com", 0) == 0)

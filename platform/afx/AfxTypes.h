@@ -45,8 +45,6 @@ class CRect : public RECT {
 public:
     CRect() = default;
     CRect(LONG l, LONG t, LONG r, LONG b) : RECT{l, t, r, b} {}
-    LONG Width() const { return right - left; }
-    LONG Height() const { return bottom - top; }
 };
 
 constexpr WORD LOWORD(std::uintptr_t v) { return static_cast<WORD>(v & 0xFFFF); }

@@ -20,8 +20,6 @@ public:
     BOOL IsEmpty() const { return m_text.empty(); }
     void Empty() { m_text.clear(); }
 
-    char GetAt(int index) const { return m_text.at(static_cast<std::size_t>(index)); }
-    void SetAt(int index, char ch) { m_text.at(static_cast<std::size_t>(index)) = ch; }
 
     CString Left(int count) const;
     CString Mid(int first) const;

@@ -6,8 +6,6 @@
 
 class CButton : public CWnd {
 public:
-    int GetCheck() { return static_cast<int>(SendMessage(BM_GETCHECK)); }
-    void SetCheck(int check) { SendMessage(BM_SETCHECK, static_cast<WPARAM>(check)); }
 };
 
 class CStatic : public CWnd {};
@@ -17,7 +15,6 @@ class CEdit : public CWnd {};
 class CComboBox : public CWnd {
 public:
     int AddString(LPCTSTR text);
-    int GetCount() { return static_cast<int>(SendMessage(CB_GETCOUNT)); }
     int GetCurSel() { return static_cast<int>(SendMessage(CB_GETCURSEL)); }
     int SetCurSel(int index) { return static_cast<int>(SendMessage(CB_SETCURSEL, static_cast<WPARAM>(index))); }
     int GetLBText(int index, char* buffer);  // buffer of at least GetLBTextLen + 1 bytes

@@ -19,8 +19,6 @@ public:
     const AFX_MSGMAP* GetMessageMap() const override { return GetThisMessageMap(); }
     static const AFX_MSGMAP* GetThisMessageMap();
 
-    HWND GetSafeHwnd() const { return m_hWnd; }
-    static CWnd* FromHandle(HWND hWnd);
 
     // Messages.
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
@@ -39,10 +37,7 @@ public:
     BOOL IsWindowVisible() const;
     BOOL IsIconic() const;
     void GetClientRect(RECT* rect) const;
-    void GetWindowRect(RECT* rect) const;  // in screen pixels
     CWnd* GetDlgItem(int id) const;
-    CWnd* GetParent() const;
-    UINT GetDlgCtrlID() const;
 
     CMenu* GetSystemMenu(BOOL revert);
     HICON SetIcon(HICON icon, BOOL bigIcon);

@@ -13,7 +13,6 @@ public:
     static Deadline Never();
     static Deadline InMs(std::uint64_t ms);
 
-    bool IsNever() const { return m_never; }
     bool HasPassed() const;
     Deadline Earlier(const Deadline& other) const;
 

@@ -57,5 +57,4 @@ AfxWindow* AfxCreateDialogWindow(UINT templateId, CDialog* dialog, CWnd* owner);
 // dialogs.
 LRESULT AfxDefaultProc(AfxWindow* window, UINT message, WPARAM wParam, LPARAM lParam);
 void AfxDestroyWindow(AfxWindow* window);
-QIcon AfxIconToQt(HICON icon);
 void AfxShowSystemMenu(AfxWindow* window, const QPoint& globalPos);

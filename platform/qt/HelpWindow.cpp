@@ -46,7 +46,3 @@ void CWinApp::WinHelp(DWORD, UINT command)
         ShowHelp(m_strAppName);
 }
 
-bool AfxHelpWindowVisible()
-{
-    return helpWindow && helpWindow->isVisible();
-}

@@ -85,11 +85,6 @@ CWnd::~CWnd()
     m_hWnd = nullptr;
 }
 
-CWnd* CWnd::FromHandle(HWND hWnd)
-{
-    return hWnd ? hWnd->Wnd() : nullptr;
-}
-
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     return AfxDefaultProc(m_hWnd, message, wParam, lParam);
@@ -156,33 +151,10 @@ void CWnd::GetClientRect(RECT* rect) const
         *rect = RECT{0, 0, m_hWnd->widget->width(), m_hWnd->widget->height()};
 }
 
-void CWnd::GetWindowRect(RECT* rect) const
-{
-    *rect = RECT{};
-    if (QWidget* widget = m_hWnd ? m_hWnd->widget.data() : nullptr) {
-        const QRect r(widget->mapToGlobal(QPoint(0, 0)), widget->size());
-        *rect = RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
-    }
-}
-
 CWnd* CWnd::GetDlgItem(int id) const
 {
     AfxWindow* child = m_hWnd ? m_hWnd->Child(static_cast<UINT>(id)) : nullptr;
     return child ? child->Wnd() : nullptr;
-}
-
-CWnd* CWnd::GetParent() const
-{
-    if (!m_hWnd)
-        return nullptr;
-    if (m_hWnd->parent)
-        return m_hWnd->parent->Wnd();
-    return m_hWnd->owner;
-}
-
-UINT CWnd::GetDlgCtrlID() const
-{
-    return m_hWnd ? m_hWnd->id : 0;
 }
 
 CMenu* CWnd::GetSystemMenu(BOOL)

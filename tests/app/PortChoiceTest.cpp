@@ -5,6 +5,10 @@
 #include <QComboBox>
 #include <QKeyEvent>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include <sys/file.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -109,6 +113,38 @@ TEST_F(MainWindowTest, ChoosingAPortHeldElsewhereReportsItAndLeavesNoPortOpen)
     emit list->activated(0);
     EXPECT_NE(dlg.m_hComm, INVALID_HANDLE_VALUE);
     EXPECT_EQ(m_prompts.messages.size(), 1u);
+}
+
+// The box says what it always said; stderr names the device and why it did not open.
+TEST_F(MainWindowTest, APortThatDoesNotOpenNamesItsReasonOnStderr)
+{
+    CManagerDlg& dlg = Open();
+    const int holder = open(m_ports[3]->SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0) << "another program holds Com4";
+    const struct {
+        const char* device;
+        const char* reason;
+    } cases[] = {
+        {"/dev/kovra-no-such-tty", "/dev/kovra-no-such-tty): no such file or device"},
+        {"/dev/null", "/dev/null): not a serial port"},
+        {nullptr, "): busy: another program holds it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        theApp.WriteProfileString("PORTS", "Com4", c.device ? c.device : m_ports[3]->SlavePath().c_str());
+        m_prompts.messages.clear();
+        auto* list = static_cast<QComboBox*>(Widget(IDC_PORT));
+        list->setCurrentIndex(3);
+        ::testing::internal::CaptureStderr();
+        emit list->activated(3);
+        const std::string printed = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(dlg.m_hComm, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(m_prompts.Texts(), std::vector<std::string>{kBusy});
+        EXPECT_NE(printed.find("Com4 ("), std::string::npos) << printed;
+        EXPECT_NE(printed.find(c.reason), std::string::npos) << printed;
+        EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
+    }
+    close(holder);
 }
 
 // However the window ends, the selected port is stored first, and the program's modal run ends.

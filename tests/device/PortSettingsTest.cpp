@@ -1,0 +1,29 @@
+// The line for stderr when a port does not open: device, reason, and the fix where there is one.
+#include "device/PortSettings.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(PortFailureText, NamesThePortItsDeviceTheReasonAndTheFix)
+{
+    const struct {
+        const char* port;
+        DWORD error;
+        const char* text;
+    } cases[] = {
+        {"/dev/ttyUSB0", ERROR_ACCESS_DENIED,
+         "/dev/ttyUSB0: permission denied; serial ports belong to the dialout group: sudo adduser $USER dialout, then "
+         "log in again"},
+        {"Com1", ERROR_FILE_NOT_FOUND,
+         "Com1 (/dev/ttyS0): no such file or device; name another device for it in the profile's [PORTS] section "
+         "(Com1=/dev/ttyUSB0)"},
+        {"Com3", ERROR_SHARING_VIOLATION, "Com3 (/dev/ttyS2): busy: another program holds it"},
+        {"/dev/null", ERROR_INVALID_FUNCTION, "/dev/null: not a serial port"},
+        {"Com2", ERROR_BAD_COMMAND, "Com2 (/dev/ttyS1): does not take 9600 baud, 8 data bits, 2 stop bits"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PortFailureText(c.port, c.error), c.text);
+}
+
+}  // namespace

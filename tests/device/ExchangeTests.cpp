@@ -3,15 +3,17 @@
 
 #include "device/Exchanges.h"
 
+#include <string>
 #include <thread>
+#include <utility>
 
 using namespace std::chrono_literals;
 
 namespace {
 
-qk6120::Faults Only(const char* commands, qk6120::Faults faults)
+qk6120::Faults Only(std::string commands, qk6120::Faults faults)
 {
-    faults.commands = commands;
+    faults.commands = std::move(commands);
     return faults;
 }
 

@@ -71,6 +71,14 @@ std::string FilledImage(std::size_t size = 131072)
     return std::string(size, '\xFF');
 }
 
+// The filled image with 0x42 at offset 0: what the one-record source ":0100000042BD" gives.
+std::string ImageStartingWith42()
+{
+    std::string image = FilledImage();
+    image[0] = '\x42';
+    return image;
+}
+
 class Conversion : public ::testing::Test {
 protected:
     void SetUp() override { m_previous = AfxSetPrompts(&prompts); }
@@ -239,7 +247,7 @@ TEST_F(Conversion, OlderLongerImageIsReplaced)
     WriteWholeFile(dir / "fw.bin", std::string(300000, 'x'));
     WriteWholeFile(dir / "fw.hex", ":0100000042BD\r\n" + End);
     Run(dir / "fw.hex");
-    EXPECT_EQ(ReadWholeFile(dir / "fw.bin"), "\x42" + FilledImage(131071));
+    EXPECT_EQ(ReadWholeFile(dir / "fw.bin"), ImageStartingWith42());
 }
 
 TEST_F(Conversion, BaseStartsAtZeroOnEveryCall)
@@ -249,7 +257,7 @@ TEST_F(Conversion, BaseStartsAtZeroOnEveryCall)
     Run(dir / "first.hex");
     Run(dir / "second.hex");
     EXPECT_TRUE(prompts.boxes.empty());
-    EXPECT_EQ(ReadWholeFile(dir / "second.bin"), "\x42" + FilledImage(131071));
+    EXPECT_EQ(ReadWholeFile(dir / "second.bin"), ImageStartingWith42());
 }
 
 TEST_F(Conversion, ImageThatCannotBeCreatedIsNamedAndNothingIsWritten)

@@ -1,9 +1,11 @@
 #include "Trovix.h"
 
+#include <utility>
+
 CTrovixApp converter;
 
 void Convert(CString path)
 {
-    converter.m_strPath = path;
+    converter.m_strPath = std::move(path);
     converter.ConvertFile();
 }

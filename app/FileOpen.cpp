@@ -6,24 +6,6 @@
 #include "platform/afx/FileDialog.h"
 #include "platform/afx/Prompts.h"
 
-namespace {
-
-LPCTSTR FailureText(CodFileResult result)
-{
-    switch (result) {
-    case CodFileResult::BinNotOpened:
-        return "File open error";
-    case CodFileResult::ReadFailed:
-        return "File read error";
-    case CodFileResult::CodNotCreated:
-        return "File open error for writing";
-    default:
-        return "File write error";
-    }
-}
-
-}  // namespace
-
 void CManagerDlg::OnFileOpen()
 {
     CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY, "Sourse Files (*.hex)|*.hex|All files (*.*)|*.*|");
@@ -31,10 +13,14 @@ void CManagerDlg::OnFileOpen()
     const CString path = dlg.GetPathName();
 
     Convert(path);
+    // The library has told the user why it made no image; a BIN image of that name left by an
+    // earlier run is not this source's and must not become its COD image.
+    if (!converter.m_bImageWritten)
+        return;
 
-    const CodFileResult result = WriteCodFile(ImagePath(path, "bin"), ImagePath(path, "cod"));
-    if (result != CodFileResult::Written) {
-        AfxMessageBox(FailureText(result));
+    const CString failure = WriteCodFile(path, converter.m_strImagePath);
+    if (!failure.IsEmpty()) {
+        AfxMessageBox(failure);
         return;
     }
     UpdateData(FALSE);

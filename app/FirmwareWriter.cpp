@@ -16,6 +16,10 @@ void CManagerDlg::OnWrite()
         AfxMessageBox("File open error", MB_OK);
         return;
     }
+    if (!HoldsFirmwareImage(file)) {
+        AfxMessageBox("Файл не является образом прошивки", MB_OK);
+        return;
+    }
 
     // From here to the last block's reply the line is the writer's: poll ticks stay off it.
     m_bLineBusy = TRUE;

@@ -2,6 +2,11 @@
 
 #include "platform/crt/Rand.h"
 
+bool HoldsFirmwareImage(const CFile& file)
+{
+    return file.GetLength() > kHeaderSize;
+}
+
 FirmwareImage LoadFirmwareImage(CFile& file)
 {
     FirmwareImage image;

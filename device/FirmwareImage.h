@@ -19,6 +19,10 @@ struct FirmwareImage {
     }
 };
 
+// Whether file can hold a firmware image at all: its key and at least one byte of data. Anything
+// shorter would go into the device as zeros and filler, and be reported as written.
+bool HoldsFirmwareImage(const CFile& file);
+
 // Fills the buffer with filler from the runtime's sequence, then reads the header and up to
 // 32768 bytes after it from file.
 FirmwareImage LoadFirmwareImage(CFile& file);

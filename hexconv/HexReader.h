@@ -2,11 +2,18 @@
 // a byte sink, so that it can be exercised without files, windows or a framework.
 //
 // It reads each record at fixed positions: ':' (tested, and taken as read when it is missing),
-// two count digits, four address digits, two type digits, then either the first digit of a
-// type-02 segment (the new base; the other three digits are passed over) or count data bytes,
-// and finally the two checksum digits, which are passed over unread. Line ends after the checksum
-// may be CR LF, LF or any run of them. Every type other than 02 is data placed at its address; a
-// record whose count is 0 ends the input, whatever its type.
+// two count digits, four address digits, two type digits, then either four digits of an address
+// record (types 02 and 04) or count data bytes, and finally the two checksum digits. Line ends
+// after the checksum may be CR LF, LF or any run of them. A record's bytes reach the sink only
+// once its checksum has been found right, so a corrupted record never lands in the image. A record
+// that lacks both its colon and a right checksum is passed over until the misplaced records have
+// shown whether the input is Intel HEX at all; if it is, that record is the checksum error.
+//
+// Type 02 gives the upper address bits from the first digit of its segment alone (segments 0000
+// to F000 give bases 0 to 0xF0000); type 04 gives them from its whole 16-bit value. Whichever of
+// the two came last holds for the records after it. Types 03 and 05 carry a start address, not
+// memory contents, and write nothing. Every other type is data placed at its address; a record
+// whose count is 0 ends the input, whatever its type.
 #pragma once
 
 #include <cstdint>
@@ -32,15 +39,21 @@ public:
 };
 
 enum class HexOutcome {
-    Complete,    // a record of count 0 was read
-    EndedEarly,  // the input ended before such a record
-    NotHex,      // too many records did not begin with ':' for this to be Intel HEX
+    Complete,        // a record of count 0 was read
+    EndedEarly,      // the input ended before such a record
+    NotHex,          // too many records did not begin with ':' for this to be Intel HEX
+    BadChecksum,     // a record's bytes do not add up to 0 with its checksum
+    BeyondTheImage,  // a record's data would reach HexOffsetLimit or beyond
 };
 
 // Reading stops with NotHex at the misplaced record of this number (which is still reported).
 inline constexpr int HexMisplacedLimit = 8;
-// No offset reaches this: a base of 0xFF and an address field of 0xFFFF, both spoilt to all ones
-// by bad digits, give 0xFFFFFF, and a record adds at most 254 to its address.
+// No data byte is placed at or beyond this offset. It is where the single-digit segment rule ends:
+// a base of 0xFF and an address field of 0xFFFF, both spoilt to all ones by bad digits, give
+// 0xFFFFFF, and a record adds at most 254 to its address. A type-04 record can name far higher
+// addresses; their records stop the reading instead of growing the image to gigabytes.
 inline constexpr std::uint32_t HexOffsetLimit = 0x1000000 + 0x100;
 
+// record receives the number of the record that reading stopped at (1 for the first).
+HexOutcome ReadHex(HexSource& source, HexSink& sink, std::uint32_t& record);
 HexOutcome ReadHex(HexSource& source, HexSink& sink);

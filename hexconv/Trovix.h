@@ -6,7 +6,8 @@
 #define TROVIX_API __attribute__((visibility("default")))
 
 // Writes the BIN image of the HEX file at path (its full path) beside it; problems are shown to
-// the user in message boxes, and the caller learns whether an image exists by opening it.
+// the user in message boxes. converter.m_bImageWritten tells the caller whether this call made
+// the image (converter.m_strImagePath); a file of that name is no proof of it.
 TROVIX_API void Convert(CString path);
 
 extern TROVIX_API CTrovixApp converter;

@@ -1,8 +1,11 @@
 #include "TrovixApp.h"
 
 #include "HexReader.h"
+#include "platform/afx/AtomicFile.h"
 #include "platform/afx/File.h"
 #include "platform/afx/Prompts.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -44,6 +47,16 @@ private:
     std::uint64_t m_position = ImageSize;  // where the fill left it
 };
 
+// The last three characters of path, but never more than its file name has: the images always
+// land in the source's folder.
+std::size_t ExtensionCut(const CString& path)
+{
+    const std::string& text = path.str();
+    const std::size_t slash = text.rfind('/');
+    const std::size_t name = slash == std::string::npos ? text.size() : text.size() - slash - 1;
+    return std::min(Utf8TailBytes(text, 3), name);
+}
+
 }  // namespace
 
 const AFX_MSGMAP* CTrovixApp::GetThisMessageMap()
@@ -61,6 +74,9 @@ BYTE CTrovixApp::HexDigitValue(char ch)
 
 void CTrovixApp::ConvertFile()
 {
+    m_bImageWritten = FALSE;
+    m_strImagePath.Empty();
+
     CFile hex;
     if (!hex.Open(m_strPath, CFile::modeRead)) {
         AfxMessageBox("Unable to open this file", MB_OK);
@@ -68,36 +84,62 @@ void CTrovixApp::ConvertFile()
     }
 
     // Three characters, not three bytes: a name in Cyrillic letters stays valid text.
-    const std::size_t cut = Utf8TailBytes(m_strPath.str(), 3);
-    m_strPath = m_strPath.Left(m_strPath.GetLength() - static_cast<int>(cut));
+    m_strPath = m_strPath.Left(m_strPath.GetLength() - static_cast<int>(ExtensionCut(m_strPath)));
     const CString binPath = m_strPath + "bin";
 
-    CFile bin;
-    if (!bin.Open(binPath, CFile::modeCreate | CFile::modeWrite)) {
+    // A source named "….bin" (or a link to it) would be its own image: replacing it would lose
+    // the only copy of what is being converted.
+    if (hex.IsSameFile(binPath)) {
+        hex.Close();
+        AfxMessageBox("Unable to create the file " + binPath + ": it is the source file", MB_OK);
+        return;
+    }
+    CAtomicFile bin;
+    if (!bin.Open(binPath)) {
         hex.Close();
         AfxMessageBox("Unable to create the file " + binPath, MB_OK);
         return;
     }
 
+    CFile& image = bin.File();
     static const BYTE fill[2] = {0xFF, 0xFF};
     for (UINT i = 0; i < ImageSize / 2; ++i)
-        bin.Write(fill, 2);
+        image.Write(fill, 2);
 
     FileSource source(hex);
-    ImageSink sink(bin);
-    const HexOutcome outcome = ReadHex(source, sink);
-
-    const BOOL written = bin.Close();
+    ImageSink sink(image);
+    std::uint32_t record = 0;
+    const HexOutcome outcome = ReadHex(source, sink, record);
     hex.Close();
+    CString failure;
 
-    // A partial image must not be taken for a finished one: the program makes its firmware file
-    // from whatever BIN image it finds.
-    if (outcome != HexOutcome::Complete || !written)
-        CFile::Remove(binPath);
-    if (outcome == HexOutcome::EndedEarly)
+    // Only a complete image takes the name; anything else leaves what stood there before.
+    switch (outcome) {
+    case HexOutcome::EndedEarly:
+        bin.Abandon();
         AfxMessageBox("Unexpected end of file", MB_OK);
-    else if (outcome == HexOutcome::NotHex)
+        return;
+    case HexOutcome::NotHex:
+        bin.Abandon();
         AfxMessageBox("This file is not in Intel HEX format", MB_OK);
-    else if (!written)
+        return;
+    case HexOutcome::BadChecksum:
+        bin.Abandon();
+        failure.Format("Checksum error in record %X", record);
+        AfxMessageBox(failure, MB_OK);
+        return;
+    case HexOutcome::BeyondTheImage:
+        bin.Abandon();
+        failure.Format("Address out of range in record %X", record);
+        AfxMessageBox(failure, MB_OK);
+        return;
+    case HexOutcome::Complete:
+        break;
+    }
+    if (!bin.Commit()) {
         AfxMessageBox("Unable to write the file " + binPath, MB_OK);
+        return;
+    }
+    m_bImageWritten = TRUE;
+    m_strImagePath = binPath;
 }

@@ -12,9 +12,14 @@ public:
     static const AFX_MSGMAP* GetThisMessageMap();
 
     // Converts the HEX file named by m_strPath. Once that file could be opened, m_strPath is
-    // left without its last three characters, and the BIN image is that text followed by "bin".
+    // left without its last three characters (never more than its file name has), and the BIN
+    // image is that text followed by "bin".
     void ConvertFile();
     BYTE HexDigitValue(char ch);
 
     CString m_strPath;
+    // The outcome of the last conversion, for the program: whether it put a complete BIN image
+    // under m_strImagePath. An image of that name from an earlier run is not this source's.
+    BOOL m_bImageWritten = FALSE;
+    CString m_strImagePath;
 };

@@ -1,5 +1,7 @@
 #include "CodFile.h"
 
+#include "platform/afx/AtomicFile.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -31,32 +33,37 @@ bool FileSink::Write(const BYTE* bytes, std::size_t size)
     return true;
 }
 
-CString ImagePath(const CString& sourcePath, LPCTSTR ext)
+CString CodPathFor(const CString& binPath)
 {
-    if (sourcePath.IsEmpty())
-        return CString();
-    return sourcePath.Left(sourcePath.GetLength() - static_cast<int>(Utf8TailBytes(sourcePath.str(), 3))) + ext;
+    return binPath.Left(binPath.GetLength() - 3) + "cod";
 }
 
-CodFileResult WriteCodFile(const CString& binPath, const CString& codPath)
+CString WriteCodFile(const CString& source, const CString& binPath)
 {
+    const CString codPath = CodPathFor(binPath);
+    // A source named "….cod" would otherwise be replaced by its own encoding, and a COD name that
+    // leads to the BIN image would replace the image it is read from.
+    if (CFile::SameFile(codPath, source))
+        return "Unable to create the file " + codPath + ": it is the source file";
+    if (CFile::SameFile(codPath, binPath))
+        return "Unable to create the file " + codPath + ": it is the BIN image";
+
     CFile bin;
     if (!bin.Open(binPath, CFile::modeRead))
-        return CodFileResult::BinNotOpened;
-    FileSource source(bin);
+        return "File open error";
+    FileSource image(bin);
     const CodKey key = DrawCodKey();
 
-    CFile cod;
-    if (!cod.Open(codPath, CFile::modeCreate | CFile::modeWrite))
-        return CodFileResult::CodNotCreated;
-    FileSink sink(cod);
-    const CodResult encoded = EncodeCod(source, sink, key);
+    CAtomicFile cod;
+    if (!cod.Open(codPath))
+        return "File open error for writing";
+    FileSink sink(cod.File());
+    const CodResult result = EncodeCod(image, sink, key);
     bin.Close();
-    // What is still buffered goes out on closing, so a full disk may show only now.
-    const BOOL closed = cod.Close();
-    if (encoded == CodResult::Done && closed)
-        return CodFileResult::Written;
-    // A COD image cut short must not be left to be written into a device later.
-    CFile::Remove(codPath);
-    return encoded == CodResult::ReadFailed ? CodFileResult::ReadFailed : CodFileResult::WriteFailed;
+    if (result == CodResult::ReadFailed)
+        return "File read error";
+    // What is still buffered goes out at the commit, so a full disk may show only there.
+    if (result != CodResult::Done || !cod.Commit())
+        return "File write error";
+    return CString();
 }

@@ -1,5 +1,5 @@
-// The COD step of "Открыть" over files: the BIN image the library made is read once and its COD
-// image written beside it, through the one streaming encoder.
+// The COD step of "Открыть" over files: the BIN image a conversion has just made is read once and
+// its COD image written beside it, through the one streaming encoder, whole or not at all.
 #pragma once
 
 #include "ByteStream.h"
@@ -7,6 +7,8 @@
 
 #include "platform/afx/CString.h"
 #include "platform/afx/File.h"
+
+#include <cstdint>
 
 // A CFile opened by the caller, as a source or a sink of the encoding. The source expects the
 // length the file had when it was handed over: a file that ends sooner was cut short while it
@@ -31,18 +33,10 @@ private:
     CFile& m_file;
 };
 
-enum class CodFileResult {
-    Written,
-    BinNotOpened,   // "File open error"
-    ReadFailed,     // "File read error"
-    CodNotCreated,  // "File open error for writing"
-    WriteFailed,    // "File write error"
-};
+// The COD image's name: the BIN image's, with "cod" in place of its last three characters.
+CString CodPathFor(const CString& binPath);
 
-// The image path of a source: the path without its last three characters, followed by ext.
-// An empty path (a cancelled dialog) names no image.
-CString ImagePath(const CString& sourcePath, LPCTSTR ext);
-
-// Encodes the BIN image at binPath into a COD image at codPath. The key is drawn once the BIN
-// image is open; a COD image cut short by a failure is removed.
-CodFileResult WriteCodFile(const CString& binPath, const CString& codPath);
+// Writes the COD image of the BIN image at binPath, which was converted from source, beside it:
+// whole or not at all, and never over the source or the BIN image. Returns the message for the
+// user, empty when the image was written. The key is drawn once the BIN image is open.
+CString WriteCodFile(const CString& source, const CString& binPath);

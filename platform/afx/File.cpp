@@ -72,7 +72,9 @@ BOOL CFile::Open(LPCTSTR path, UINT openFlags)
     default:
         return FALSE;
     }
-    const int flags = access | O_CLOEXEC | ((openFlags & modeCreate) ? O_CREAT | O_TRUNC : 0);
+    // O_NONBLOCK: a named pipe without a writer (or reader) would otherwise hold the open, and
+    // with it the window, until one appears; a regular file takes no notice of the flag.
+    const int flags = access | O_CLOEXEC | O_NONBLOCK | ((openFlags & modeCreate) ? O_CREAT | O_TRUNC : 0);
 
     int fd = -1;
     do {
@@ -83,15 +85,26 @@ BOOL CFile::Open(LPCTSTR path, UINT openFlags)
         return FALSE;
     }
 
-    // Reading a folder opens fine on this platform and fails later; a file class must refuse it
-    // up front, as "cannot open" is what its callers report.
+    // A folder opens fine for reading and fails later; a pipe or a device reads what it likes, or
+    // nothing, or never ends. The callers read images and sources of a known shape and report
+    // "cannot open" for anything else, so those are refused up front.
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const bool folder = S_ISDIR(info.st_mode);
         ::close(fd);
-        errno = EISDIR;
+        errno = folder ? EISDIR : EINVAL;
         return FALSE;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 
+    Adopt(fd, access);
+    return TRUE;
+}
+
+void CFile::Adopt(int fd, int access)
+{
+    if (IsOpen())
+        Close();
     m_fd = fd;
     m_failed = FALSE;
     m_writable = access != O_RDONLY;
@@ -100,7 +113,6 @@ BOOL CFile::Open(LPCTSTR path, UINT openFlags)
     m_bufferStart = 0;
     m_pos = 0;
     m_fill = 0;
-    return TRUE;
 }
 
 UINT CFile::ReadThrough(void* buffer, UINT count)
@@ -235,6 +247,36 @@ BOOL CFile::Close()
     m_pos = 0;
     m_fill = 0;
     return ok;
+}
+
+BOOL CFile::Flush()
+{
+    if (!IsOpen())
+        return FALSE;
+    FlushWrites();
+    int rc = 0;
+    do {
+        rc = ::fsync(m_fd);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0)
+        m_failed = TRUE;
+    return !m_failed;
+}
+
+BOOL CFile::IsSameFile(LPCTSTR path) const
+{
+    struct stat mine {};
+    struct stat other {};
+    return IsOpen() && path != nullptr && ::fstat(m_fd, &mine) == 0 && ::stat(path, &other) == 0 &&
+           mine.st_dev == other.st_dev && mine.st_ino == other.st_ino;
+}
+
+BOOL CFile::SameFile(LPCTSTR a, LPCTSTR b)
+{
+    struct stat first {};
+    struct stat second {};
+    return a != nullptr && b != nullptr && ::stat(a, &first) == 0 && ::stat(b, &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 BOOL CFile::Remove(LPCTSTR path)

@@ -2,6 +2,9 @@
 // conversions cost a memory access, not a system call. Nothing throws: a failed transfer returns
 // its short count or FALSE and leaves Failed() set until the file is closed, so a caller that
 // cares can report it once at the end.
+//
+// Only regular files are opened: a folder, a named pipe or a device is refused like a missing
+// file, and opening one never waits (a pipe without a writer would hold the caller until one came).
 #pragma once
 
 #include "AfxTypes.h"
@@ -59,15 +62,29 @@ public:
     std::uint64_t Seek(std::int64_t offset, UINT from);
     void SeekToBegin() { Seek(0, begin); }
 
+    // Writes out what is buffered and has the system put the file on the disk; FALSE when
+    // anything written since Open failed to get there.
+    BOOL Flush();
+
     // Writes out what is buffered and closes; FALSE when anything written since Open failed to
     // reach the file (a full disk shows here at the latest).
     BOOL Close();
+
+    // Whether path names this open file, by whatever spelling or link; FALSE when it names none.
+    BOOL IsSameFile(LPCTSTR path) const;
+    // Whether both paths name one existing file.
+    static BOOL SameFile(LPCTSTR a, LPCTSTR b);
 
     BOOL Failed() const { return m_failed; }
 
     static BOOL Remove(LPCTSTR path);
 
 private:
+    friend class CAtomicFile;
+
+    // Takes over fd, opened with access (O_RDONLY, O_WRONLY or O_RDWR), as an open file.
+    void Adopt(int fd, int access);
+
     // The buffer mirrors the file's bytes [m_bufferStart, m_bufferStart + m_fill): read from the
     // file, or written by the caller and not yet sent (m_dirty). The position is always inside or
     // at the end of that window, so moving within it and one-byte transfers stay in memory.

@@ -12,10 +12,16 @@
 #include <QTimer>
 #include <QProgressBar>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -196,20 +202,18 @@ void PrintTo(const ImageCase& c, std::ostream* os)
 
 const ImageCase kImageCases[] = {
     {"Exact", kHeader + kSent},
-    {"HeaderOnly", kHeader},
+    {"OneDataByte", kHeader + 1},
     {"Longer", kHeader + kRead + 1000},
     {"ReadButNotSent", kHeader + kSent + 1000},
     {"Partial", kHeader + 5000},
-    {"ShorterThanHeader", 100},
-    {"Empty", 0},
 };
 
 class ImageTest : public WriterTest, public testing::WithParamInterface<ImageCase> {};
 
 }  // namespace
 
-// The header is the file's first 256 bytes (0x00 where a short file ends); the blocks carry the
-// file's next 30720 bytes, and where the file ends, the runtime's sequence drawn at the click.
+// The header is the file's first 256 bytes; the blocks carry the file's next 30720 bytes, and
+// where the file ends, the runtime's sequence drawn at the click.
 TEST_P(ImageTest, SendsTheFileAndFillerAsTheLineCarriesThem)
 {
     const ImageCase& c = GetParam();
@@ -244,6 +248,42 @@ TEST_P(ImageTest, SendsTheFileAndFillerAsTheLineCarriesThem)
 }
 
 INSTANTIATE_TEST_SUITE_P(device, ImageTest, testing::ValuesIn(kImageCases),
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+
+namespace {
+
+class NotAnImageTest : public WriterTest, public testing::WithParamInterface<ImageCase> {};
+
+}  // namespace
+
+// Mended: a file without a key and at least one byte of data cannot be an image; it used to go out
+// as zeros and filler and be reported as written. Now nothing reaches the line, not even "W", and
+// no filler is drawn.
+TEST_P(NotAnImageTest, IsRefusedAndNothingGoesOnTheLine)
+{
+    OpenWithWatch();
+    const std::string path = File(MakeCod(GetParam().fileSize, 7));
+    const RandMirror rand;
+    ASSERT_TRUE(rand.Found());
+    const std::uint8_t next = rand.Next(1)[0];
+
+    ClickWrite(path);
+
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].text, "Файл не является образом прошивки");
+    EXPECT_EQ(seen[0].type, static_cast<UINT>(MB_OK));
+    EXPECT_FALSE(seen[0].progressUp);
+    EXPECT_TRUE(seen[0].mainEnabled);
+    ExpectWindowsBack();
+    EXPECT_EQ(crt::rand() & 0xFF, next) << "filler was drawn";
+    // Whatever a write would have sent would be there by now; the model saw nothing at all.
+    std::this_thread::sleep_for(200ms);
+    EXPECT_TRUE(model.Received().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(device, NotAnImageTest,
+                         testing::Values(ImageCase{"HeaderOnly", kHeader}, ImageCase{"ShorterThanHeader", 100},
+                                         ImageCase{"OneByte", 1}, ImageCase{"Empty", 0}),
                          [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(WriterTest, SuccessShowsOverTheProgressWindowThenRefreshesTheControls)
@@ -529,8 +569,38 @@ TEST_P(OpenErrorTest, FileOpenErrorAndNothingSent)
 INSTANTIATE_TEST_SUITE_P(device, OpenErrorTest,
                          testing::Values(OpenErrorCase{"Cancelled", ""},
                                          OpenErrorCase{"Missing", "/nonexistent-kovra/6120.cod"},
-                                         OpenErrorCase{"Folder", "/tmp"}),
+                                         OpenErrorCase{"Folder", "/tmp"},
+                                         OpenErrorCase{"Device", "/dev/zero"}),
                          [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+
+// Mended: a named pipe is refused like a file that cannot be opened, at once; opening it used to
+// wait, window and all, for something to write into it.
+TEST_F(WriterTest, NamedPipeIsRefusedWithoutWaiting)
+{
+    OpenWithWatch();
+    const std::string pipe = scratch / "6120.cod";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::atomic<bool> done{false};
+    std::atomic<bool> released{false};
+    std::thread guard([&] {
+        for (int i = 0; i < 100 && !done; ++i)
+            std::this_thread::sleep_for(50ms);
+        if (done)
+            return;
+        released = true;
+        const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0)
+            ::close(fd);
+    });
+    ClickWrite(pipe);
+    done = true;
+    guard.join();
+
+    EXPECT_FALSE(released) << "the open waited for a writer";
+    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{"File open error"});
+    ExpectWindowsBack();
+    EXPECT_TRUE(model.Received().empty());
+}
 
 // The line closing in the middle of a write: the block whose reply cannot come fails.
 TEST_F(WriterTest, LineClosingMidWriteFailsAtTheBlockAfterTheLastAnswer)

@@ -1,5 +1,7 @@
 // libFuzzer target for the HEX reader: whatever the input, reading ends, every offset stays inside
 // the bound the image file may grow to, and the outcome agrees with what was reported on the way.
+// The seeds are valid records (right checksums, types 02 to 05) as well as broken ones, so that the
+// search starts past the checksum test.
 // Built and run by scripts/fuzz.sh.
 #include "hexconv/HexReader.h"
 
@@ -61,7 +63,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     BytesSource source(data, size);
     CheckingSink sink;
-    const HexOutcome outcome = ReadHex(source, sink);
+    std::uint32_t record = 0;
+    const HexOutcome outcome = ReadHex(source, sink, record);
+    // Every record begun takes at least one character, the one that is looked at for the colon.
+    if (record == 0 || record > size + 1)
+        Fail("stopped at a record that cannot have been read", record);
+    if (outcome == HexOutcome::NotHex && record != sink.lastMisplaced)
+        Fail("NotHex names another record than the last misplaced one", record);
     if ((outcome == HexOutcome::NotHex) != (sink.misplaced == HexMisplacedLimit))
         Fail("NotHex does not match the misplaced count", static_cast<unsigned long>(sink.misplaced));
     // Every data byte is made of two characters of the input.

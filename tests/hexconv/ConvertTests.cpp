@@ -1,16 +1,23 @@
 // The library through its export, on real files, with the message boxes recorded.
 #include "hexconv/Trovix.h"
 #include "platform/afx/Prompts.h"
+#include "tests/support/FileFaults.h"
+#include "tests/support/HexText.h"
 #include "tests/support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -93,6 +100,12 @@ protected:
         EXPECT_EQ(OpenDescriptors(), before) << "a file was left open";
         for (const std::string& caption : prompts.captions)
             EXPECT_EQ(caption, "hexconv_tests");
+        // What the program is told: an image only when no message said otherwise (the misplaced
+        // record numbers are warnings, and the image follows them).
+        if (converter.m_bImageWritten)
+            EXPECT_EQ(converter.m_strImagePath.str(), converter.m_strPath.str() + "bin");
+        else
+            EXPECT_TRUE(converter.m_strImagePath.IsEmpty());
     }
 
     ScratchDir dir;
@@ -110,6 +123,8 @@ TEST_F(Conversion, EndRecordOnlyGivesTheFilledImage)
     EXPECT_TRUE(prompts.boxes.empty());
     EXPECT_EQ(ReadWholeFile(dir / "fw.bin"), FilledImage());
     EXPECT_EQ(converter.m_strPath.str(), dir / "fw.");
+    EXPECT_TRUE(converter.m_bImageWritten);
+    EXPECT_EQ(converter.m_strImagePath.str(), dir / "fw.bin");
 }
 
 struct FileCase {
@@ -136,26 +151,33 @@ std::string Records(int count, bool colon)
 std::vector<FileCase> FileCases()
 {
     const std::string eighth = "This file is not in Intel HEX format";
+    const std::string data0 = HexRecord(0, 0, {1, 2, 3, 4});
     return {
         {"DataAfterSegment1000", ":020000021000EC\r\n:0400000001020304F2\r\n" + End, {},
          {{0x10000, "\x01\x02\x03\x04"}}, true},
         {"Segment1800ActsAs1000", ":020000021800E4\r\n:0400000001020304F2\r\n" + End, {},
          {{0x10000, "\x01\x02\x03\x04"}}, true},
-        {"Type04WrittenAtBase", ":020000021000EC\r\n:0400000011223344F6\r\n:02000004000FEB\r\n" + End,
-         {}, {{0x10000, std::string("\x00\x0F\x33\x44", 4)}}, true},
+        // Mended: type 04 moves the records after it and is not written itself.
+        {"Type04SetsTheUpperBits",
+         ":020000021000EC\r\n:040000001122334452\r\n:02000004000FEB\r\n:01000000AA55\r\n" + End, {},
+         {{0x10000, "\x11\x22\x33\x44"}, {0xF0000, "\xAA"}}, true},
+        // Mended: start addresses (avr-gcc's type 03, objcopy --set-start's type 05) leave the
+        // reset vector alone.
+        {"StartAddressesWriteNothing", data0 + HexStart(3, 0x7000) + HexStart(5, 0x01000000) + End, {},
+         {{0, "\x01\x02\x03\x04"}}, true},
         {"BlankInPlaceOfFirstColon", " 0400000001020304F2\r\n" + End, {{"1", MB_OK}},
          {{0, "\x01\x02\x03\x04"}}, true},
         {"TwentySixthRecordShowsAs1A", Records(25, true) + " 01000100BB43\r\n" + End,
          {{"1A", MB_OK}}, {{0, "\xAA\xBB"}}, true},
-        {"LaterRecordWins", ":0400000011223344F6\r\n:020001005566??\r\n" + End, {},
+        {"LaterRecordWins", ":040000001122334452\r\n" + Checksummed(":020001005566") + End, {},
          {{0, "\x11\x55\x66\x44"}}, true},
         {"RecordBeyond128KiBEndsTheImageAtItsLastByte",
-         ":020000022000DC\r\n:02001000AABB??\r\n" + End, {},
+         ":020000022000DC\r\n" + Checksummed(":02001000AABB") + End, {},
          {{0x20000, std::string(16, '\0') + "\xAA\xBB"}}, true},
-        {"LowercaseDigits", ":04000000ab5aa5ffxx\n" + End, {}, {{0, "\xAB\x5A\xA5\xFF"}}, true},
-        {"LfOnlyLineEnds", ":0400000001020304F2\n:04000400AABBCCDDEE\n:00000001FF\n", {},
+        {"LowercaseDigits", ":04000000ab5aa5ff53\n" + End, {}, {{0, "\xAB\x5A\xA5\xFF"}}, true},
+        {"LfOnlyLineEnds", ":0400000001020304F2\n:04000400AABBCCDDEA\n:00000001FF\n", {},
          {{0, "\x01\x02\x03\x04\xAA\xBB\xCC\xDD"}}, true},
-        {"BadDigitsSpoilTheirField", ":0200G000G55GCC\r\n" + End, {},
+        {"BadDigitsSpoilTheirField", ":0200G000G55G1A\r\n" + End, {},
          {{0xFF0, "\xF5\xFF"}}, true},
         {"TruncatedFile", ":0400000001020304F2\r\n:0400", {{"Unexpected end of file", MB_OK}}, {},
          false},
@@ -169,6 +191,18 @@ std::vector<FileCase> FileCases()
          {{"1", MB_OK}, {"2", MB_OK}, {"3", MB_OK}, {"4", MB_OK}, {"5", MB_OK}, {"6", MB_OK},
           {"7", MB_OK}, {"8", MB_OK}, {eighth, MB_OK}},
          {}, false},
+        // Mended: a corrupted record stops the conversion; nothing of the file reaches an image.
+        {"WrongChecksum", data0 + ":0400040001020304FF\r\n" + End, {{"Checksum error in record 2", MB_OK}},
+         {}, false},
+        {"WrongChecksumInRecord1A", Records(25, true) + ":01000100BB00\r\n" + End,
+         {{"Checksum error in record 1A", MB_OK}}, {}, false},
+        {"WrongEndRecordChecksum", data0 + ":00000001FE\r\n", {{"Checksum error in record 2", MB_OK}}, {},
+         false},
+        {"MisplacedColonAndWrongChecksum", " 0400000001020304F3\r\n" + End,
+         {{"1", MB_OK}, {"Checksum error in record 1", MB_OK}}, {}, false},
+        // Mended: a type-04 address past what an image may hold stops instead of writing gigabytes.
+        {"AddressOutOfRange", data0 + HexUpper(0x0800) + HexRecord(0, 0, {0xAA}) + End,
+         {{"Address out of range in record 3", MB_OK}}, {}, false},
     };
 }
 
@@ -179,11 +213,15 @@ TEST_P(ConversionCase, WritesTheImage)
     const FileCase& c = GetParam();
     const std::string hex = dir / "main.hex";
     WriteWholeFile(hex, c.text);
+    // An image of an earlier conversion: replaced by a complete one, kept otherwise.
+    WriteWholeFile(dir / "main.bin", "an older image");
     Run(hex);
     EXPECT_EQ(prompts.boxes, c.boxes);
     EXPECT_EQ(converter.m_strPath.str(), dir / "main.");
+    EXPECT_EQ(converter.m_bImageWritten, c.imageLeft ? TRUE : FALSE);
+    EXPECT_EQ(Listing(dir.Path()), (std::set<std::string>{"main.hex", "main.bin"})) << "a temporary file is left";
     if (!c.imageLeft) {
-        EXPECT_EQ(Listing(dir.Path()), std::set<std::string>{"main.hex"}) << "no image may be left";
+        EXPECT_EQ(ReadWholeFile(dir / "main.bin"), "an older image");
         return;
     }
     std::string expected = FilledImage();
@@ -200,21 +238,43 @@ TEST_P(ConversionCase, WritesTheImage)
 INSTANTIATE_TEST_SUITE_P(Cases, ConversionCase, ::testing::ValuesIn(FileCases()),
                          [](const ::testing::TestParamInfo<FileCase>& p) { return p.param.name; });
 
+// Mended: a source that is not a regular file is refused at once; opening a named pipe used to
+// wait, window and all, until something wrote into it.
 TEST_F(Conversion, SourceThatCannotBeOpenedLeavesAnOlderImageAlone)
 {
-    WriteWholeFile(dir / "fw.bin", "an older image");
     fs::create_directory(dir / "dir.hex");
-    WriteWholeFile(dir / "dir.bin", "another older image");
-    for (const std::string name : {"fw.hex", "dir.hex"}) {
-        SCOPED_TRACE(name);
+    ASSERT_EQ(::mkfifo((dir / "pipe.hex").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir / "zero.hex");
+    for (const std::string stem : {"fw", "dir", "pipe", "zero"}) {
+        SCOPED_TRACE(stem);
+        WriteWholeFile(dir / (stem + ".bin"), "an older image of " + stem);
         prompts.boxes.clear();
-        const std::string hex = dir / name;
+        const std::string hex = dir / (stem + ".hex");
+
+        // Should the open wait for a writer after all, this writer lets it go, and says so.
+        std::atomic<bool> done{false};
+        std::atomic<bool> released{false};
+        std::thread guard([&] {
+            for (int i = 0; i < 100 && !done; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (done)
+                return;
+            released = true;
+            const int fd = ::open((dir / "pipe.hex").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0)
+                ::close(fd);
+        });
         Run(hex);
+        done = true;
+        guard.join();
+
+        EXPECT_FALSE(released) << "the open waited for a writer";
         EXPECT_EQ(prompts.boxes, (std::vector<Box>{{"Unable to open this file", MB_OK}}));
         EXPECT_EQ(converter.m_strPath.str(), hex);
+        EXPECT_FALSE(converter.m_bImageWritten);
+        EXPECT_EQ(ReadWholeFile(dir / (stem + ".bin")), "an older image of " + stem);
     }
-    EXPECT_EQ(ReadWholeFile(dir / "fw.bin"), "an older image");
-    EXPECT_EQ(ReadWholeFile(dir / "dir.bin"), "another older image");
+    EXPECT_TRUE(fs::is_fifo(dir / "pipe.hex"));
 }
 
 TEST_F(Conversion, ImageNameLosesTheLastThreeCharacters)
@@ -229,25 +289,40 @@ TEST_F(Conversion, ImageNameLosesTheLastThreeCharacters)
         {"fw.a", "fbin"},
         {"прошивка.hex", "прошивка.bin"},
         {"файл.хех", "файл.bin"},
+        // Mended: a name shorter than three characters loses only itself, so the image stays in
+        // the source's folder instead of replacing a file in the folder above.
+        {"t2/ab", "t2/bin"},
+        {"t3/я", "t3/bin"},
+        {"t4/abc", "t4/bin"},
     };
+    for (const char* folder : {"t2", "t3", "t4"}) {
+        fs::create_directory(dir / folder);
+        WriteWholeFile(dir / (std::string(folder) + "bin"), "a file of the folder above");
+    }
     for (const Name& n : names) {
         SCOPED_TRACE(n.source);
         const std::string hex = dir / n.source;
         WriteWholeFile(hex, End);
         Run(hex);
         EXPECT_TRUE(prompts.boxes.empty());
+        EXPECT_TRUE(converter.m_bImageWritten);
         EXPECT_EQ(ReadWholeFile(dir / n.image), FilledImage());
         const std::string image = dir / n.image;
         EXPECT_EQ(converter.m_strPath.str(), image.substr(0, image.size() - 3));
     }
+    for (const char* folder : {"t2", "t3", "t4"})
+        EXPECT_EQ(ReadWholeFile(dir / (std::string(folder) + "bin")), "a file of the folder above");
 }
 
-TEST_F(Conversion, OlderLongerImageIsReplaced)
+TEST_F(Conversion, OlderLongerImageIsReplacedKeepingItsPermissions)
 {
     WriteWholeFile(dir / "fw.bin", std::string(300000, 'x'));
+    fs::permissions(dir / "fw.bin", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     WriteWholeFile(dir / "fw.hex", ":0100000042BD\r\n" + End);
     Run(dir / "fw.hex");
     EXPECT_EQ(ReadWholeFile(dir / "fw.bin"), ImageStartingWith42());
+    EXPECT_EQ(fs::status(dir / "fw.bin").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
 TEST_F(Conversion, BaseStartsAtZeroOnEveryCall)
@@ -260,13 +335,78 @@ TEST_F(Conversion, BaseStartsAtZeroOnEveryCall)
     EXPECT_EQ(ReadWholeFile(dir / "second.bin"), ImageStartingWith42());
 }
 
+// Mended: a source whose BIN name is the source itself, by its own name or through a link, is
+// left as it is; it used to be truncated, read back empty and removed.
+struct SameFileCase {
+    const char* name;
+    const char* source;    // the path given to Convert, relative to the scratch folder
+    const char* image;     // the BIN name the library forms from it
+    const char* makeLink;  // "symlink"/"hardlink": image is made a link to source; "reverse": source links to image
+};
+
+void PrintTo(const SameFileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SameFile : public Conversion, public ::testing::WithParamInterface<SameFileCase> {};
+
+TEST_P(SameFile, SourceIsLeftAsItIs)
+{
+    const SameFileCase& c = GetParam();
+    const std::string text = HexRecord(0, 0, {0x42}) + End;
+    const bool reverse = std::string(c.makeLink) == "reverse";
+    WriteWholeFile(dir / (reverse ? c.image : c.source), text);
+    if (std::string(c.makeLink) == "symlink")
+        fs::create_symlink(c.source, dir / c.image);
+    else if (std::string(c.makeLink) == "hardlink")
+        fs::create_hard_link(dir / c.source, dir / c.image);
+    else if (reverse)
+        fs::create_symlink(c.image, dir / c.source);
+    const std::set<std::string> before = Listing(dir.Path());
+
+    // "./" spellings are taken from the scratch folder.
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir.Path());
+    const std::string source = std::string(c.source).starts_with("./") ? std::string(c.source) : dir / c.source;
+    Run(source);
+    fs::current_path(cwd);
+
+    const std::string image = std::string(c.source).starts_with("./") ? std::string(c.image) : dir / c.image;
+    EXPECT_EQ(prompts.boxes,
+              (std::vector<Box>{{"Unable to create the file " + image + ": it is the source file", MB_OK}}));
+    EXPECT_FALSE(converter.m_bImageWritten);
+    EXPECT_EQ(Listing(dir.Path()), before);
+    EXPECT_EQ(ReadWholeFile(dir / (reverse ? c.image : c.source)), text);
+    if (std::string(c.makeLink) == "symlink") {
+        EXPECT_TRUE(fs::is_symlink(dir / c.image));
+    }
+    if (reverse) {
+        EXPECT_TRUE(fs::is_symlink(dir / c.source));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SameFile,
+                         ::testing::Values(SameFileCase{"NamedBin", "firmware.bin", "firmware.bin", ""},
+                                           SameFileCase{"NamedCabin", "cabin", "cabin", ""},
+                                           SameFileCase{"DotSlash", "./x.bin", "./x.bin", ""},
+                                           SameFileCase{"BinIsALinkToTheSource", "fw.hex", "fw.bin", "symlink"},
+                                           SameFileCase{"BinIsAHardLinkOfTheSource", "fw.hex", "fw.bin", "hardlink"},
+                                           SameFileCase{"SourceIsALinkToTheBin", "fw.hex", "fw.bin", "reverse"}),
+                         [](const ::testing::TestParamInfo<SameFileCase>& p) { return p.param.name; });
+
+// A name that stands for no regular file, or for one that may not be replaced, is refused before
+// anything is written; what it stands for is kept.
 TEST_F(Conversion, ImageThatCannotBeCreatedIsNamedAndNothingIsWritten)
 {
     WriteWholeFile(dir / "plain", "a regular file");
-    // A folder of the image's name, and a link through a regular file, as if to a folder.
-    fs::create_directory(dir / "a.bin");
-    fs::create_symlink(dir / "plain/b.bin", dir / "b.bin");
-    for (const std::string stem : {"a", "b"}) {
+    fs::create_directory(dir / "a.bin");                          // a folder
+    fs::create_symlink(dir / "plain/b.bin", dir / "b.bin");       // a link through a regular file
+    fs::create_symlink("/dev/full", dir / "c.bin");               // a device
+    ASSERT_EQ(::mkfifo((dir / "d.bin").c_str(), 0600), 0);        // a named pipe
+    fs::create_symlink(dir / "nowhere/e.bin", dir / "e.bin");     // a link that leads nowhere
+    fs::create_symlink(dir / "a.bin", dir / "f.bin");             // a link to a folder
+    for (const std::string stem : {"a", "b", "c", "d", "e", "f"}) {
         SCOPED_TRACE(stem);
         prompts.boxes.clear();
         const std::string hex = dir / (stem + ".hex");
@@ -275,21 +415,89 @@ TEST_F(Conversion, ImageThatCannotBeCreatedIsNamedAndNothingIsWritten)
         Run(hex);
         EXPECT_EQ(prompts.boxes,
                   (std::vector<Box>{{"Unable to create the file " + dir / (stem + ".bin"), MB_OK}}));
+        EXPECT_FALSE(converter.m_bImageWritten);
         EXPECT_EQ(Listing(dir.Path()), before);
         EXPECT_EQ(converter.m_strPath.str(), dir / (stem + "."));
     }
     EXPECT_TRUE(fs::is_empty(dir / "a.bin"));
     EXPECT_EQ(ReadWholeFile(dir / "plain"), "a regular file");
+    for (const char* link : {"b.bin", "c.bin", "e.bin", "f.bin"})
+        EXPECT_TRUE(fs::is_symlink(dir / link)) << link;
+    EXPECT_TRUE(fs::is_fifo(dir / "d.bin"));
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
 }
 
-TEST_F(Conversion, ImageThatCannotBeWrittenIsReportedAndRemoved)
+// Mended: a link keeps its place and the file it leads to gets the image, as writing through the
+// link always gave; a failed conversion leaves that file as it was, instead of removing the link.
+TEST_F(Conversion, LinkedImageReplacesWhatTheLinkLeadsTo)
 {
-    fs::create_symlink("/dev/full", dir / "fw.bin");
-    WriteWholeFile(dir / "fw.hex", ":0100000042BD\r\n" + End);
+    fs::create_directory(dir / "images");
+    WriteWholeFile(dir / "images/kept.bin", "an older image");
+    fs::create_symlink("images/kept.bin", dir / "fw.bin");
+
+    WriteWholeFile(dir / "fw.hex", HexRecord(0, 0, {0x42}) + ":0100010043FF\r\n" + End);
     Run(dir / "fw.hex");
-    EXPECT_EQ(prompts.boxes,
-              (std::vector<Box>{{"Unable to write the file " + dir / "fw.bin", MB_OK}}));
-    EXPECT_EQ(Listing(dir.Path()), std::set<std::string>{"fw.hex"});
+    EXPECT_EQ(prompts.boxes, (std::vector<Box>{{"Checksum error in record 2", MB_OK}}));
+    EXPECT_TRUE(fs::is_symlink(dir / "fw.bin"));
+    EXPECT_EQ(ReadWholeFile(dir / "images/kept.bin"), "an older image");
+    EXPECT_EQ(Listing(dir / "images"), std::set<std::string>{"kept.bin"});
+
+    prompts.boxes.clear();
+    WriteWholeFile(dir / "fw.hex", HexRecord(0, 0, {0x42}) + End);
+    Run(dir / "fw.hex");
+    EXPECT_TRUE(prompts.boxes.empty());
+    EXPECT_TRUE(converter.m_bImageWritten);
+    EXPECT_TRUE(fs::is_symlink(dir / "fw.bin"));
+    EXPECT_EQ(ReadWholeFile(dir / "images/kept.bin"), ImageStartingWith42());
+    EXPECT_EQ(Listing(dir / "images"), std::set<std::string>{"kept.bin"});
+    EXPECT_EQ(Listing(dir.Path()), (std::set<std::string>{"fw.hex", "fw.bin", "images"}));
+}
+
+// Mended: a disk that fills up part-way (here a file size limit, which stops root too) leaves the
+// older image and its link as they were; it used to leave no image at all, or a link's target
+// holding 128 KiB of 0xFF.
+TEST_F(Conversion, ImageThatCannotBeWrittenIsReportedAndTheOlderOneKept)
+{
+    fs::create_directory(dir / "images");
+    WriteWholeFile(dir / "images/kept.bin", "a linked older image");
+    fs::create_symlink("images/kept.bin", dir / "linked.bin");
+    WriteWholeFile(dir / "plain.bin", "an older image");
+    for (const std::string stem : {"plain", "linked"}) {
+        SCOPED_TRACE(stem);
+        prompts.boxes.clear();
+        WriteWholeFile(dir / (stem + ".hex"), HexRecord(0, 0, {0x42}) + End);
+        const std::set<std::string> before = Listing(dir.Path());
+        {
+            FileSizeLimit limit(65536);
+            ASSERT_TRUE(limit.Active());
+            Run(dir / (stem + ".hex"));
+        }
+        EXPECT_EQ(prompts.boxes,
+                  (std::vector<Box>{{"Unable to write the file " + dir / (stem + ".bin"), MB_OK}}));
+        EXPECT_FALSE(converter.m_bImageWritten);
+        EXPECT_EQ(Listing(dir.Path()), before);
+        EXPECT_EQ(Listing(dir / "images"), std::set<std::string>{"kept.bin"});
+    }
+    EXPECT_EQ(ReadWholeFile(dir / "plain.bin"), "an older image");
+    EXPECT_TRUE(fs::is_symlink(dir / "linked.bin"));
+    EXPECT_EQ(ReadWholeFile(dir / "images/kept.bin"), "a linked older image");
+}
+
+// A folder on a read-only mount stops root as well as anyone: the image cannot be made there, and
+// the older one stays.
+TEST_F(Conversion, ReadOnlyFolderKeepsItsImage)
+{
+    fs::create_directory(dir / "files");
+    WriteWholeFile(dir / "files/fw.hex", HexRecord(0, 0, {0x42}) + End);
+    WriteWholeFile(dir / "files/fw.bin", "an older image");
+    ReadOnlyView view(dir / "files", dir / "ro");
+    if (!view.Error().empty())
+        GTEST_SKIP() << "no read-only mount here: " << view.Error();
+    Run(dir / "ro/fw.hex");
+    EXPECT_EQ(prompts.boxes, (std::vector<Box>{{"Unable to create the file " + dir / "ro/fw.bin", MB_OK}}));
+    EXPECT_FALSE(converter.m_bImageWritten);
+    EXPECT_EQ(ReadWholeFile(dir / "files/fw.bin"), "an older image");
+    EXPECT_EQ(Listing(dir / "files"), (std::set<std::string>{"fw.hex", "fw.bin"}));
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // What the COD tests share: the runtime's published sequence computed here on its own (so a test
-// never checks the generator against itself), and Intel HEX text made record by record.
+// never checks the generator against itself), and Intel HEX text made record by record (tests/support).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "tests/support/HexText.h"
 
 // The low bytes of the first count values of the runtime's sequence: state from 1,
 // state = state x 214013 + 2531011 (mod 2^32), value = (state >> 16) & 0x7FFF.
@@ -19,37 +21,6 @@ inline std::vector<std::uint8_t> SequenceLowBytes(std::size_t count)
         bytes.push_back(static_cast<std::uint8_t>(((state >> 16) & 0x7FFF) & 0xFF));
     }
     return bytes;
-}
-
-// One record with its checksum and CR LF, as compilers for the device write them.
-inline std::string HexRecord(unsigned type, unsigned address, const std::vector<std::uint8_t>& data)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string line = ":";
-    unsigned sum = 0;
-    auto put = [&](unsigned byte) {
-        line += digits[(byte >> 4) & 0xF];
-        line += digits[byte & 0xF];
-        sum += byte;
-    };
-    put(static_cast<unsigned>(data.size()));
-    put((address >> 8) & 0xFF);
-    put(address & 0xFF);
-    put(type);
-    for (std::uint8_t byte : data)
-        put(byte);
-    put((0x100 - (sum & 0xFF)) & 0xFF);
-    return line + "\r\n";
-}
-
-inline std::string HexSegment(unsigned segment)
-{
-    return HexRecord(2, 0, {static_cast<std::uint8_t>(segment >> 8), static_cast<std::uint8_t>(segment & 0xFF)});
-}
-
-inline std::string HexEnd()
-{
-    return ":00000001FF\r\n";
 }
 
 // The plain data of a COD image, undone here byte by byte: data byte j minus key byte j mod 256.

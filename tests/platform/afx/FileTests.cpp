@@ -1,12 +1,20 @@
 #include "platform/afx/File.h"
+#include "tests/support/FileFaults.h"
 #include "tests/support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -236,10 +244,14 @@ TEST(File, ModeCreateTruncates)
     EXPECT_EQ(ReadWholeFile(path), "new");
 }
 
-TEST(File, FullDeviceFailureIsReportedAndSticky)
+// A full disk, as a file size limit shows it (that stops root too).
+TEST(File, FullDiskFailureIsReportedAndSticky)
 {
+    ScratchDir dir;
+    FileSizeLimit limit(1000);
+    ASSERT_TRUE(limit.Active());
     CFile out;
-    ASSERT_TRUE(out.Open("/dev/full", CFile::modeWrite));
+    ASSERT_TRUE(out.Open((dir / "full.bin").c_str(), CFile::modeCreate | CFile::modeWrite));
     EXPECT_TRUE(out.Write("a", 1));  // still in the buffer: nothing has failed yet
     const std::string block(70000, 'b');
     EXPECT_FALSE(out.Write(block.data(), static_cast<UINT>(block.size())));
@@ -251,10 +263,113 @@ TEST(File, FullDeviceFailureIsReportedAndSticky)
 
 TEST(File, FailureOnlyAtCloseIsReported)
 {
+    ScratchDir dir;
+    FileSizeLimit limit(1);
+    ASSERT_TRUE(limit.Active());
     CFile out;
-    ASSERT_TRUE(out.Open("/dev/full", CFile::modeWrite));
+    ASSERT_TRUE(out.Open((dir / "full.bin").c_str(), CFile::modeCreate | CFile::modeWrite));
     EXPECT_TRUE(out.Write("ab", 2));
     EXPECT_FALSE(out.Close());
+}
+
+TEST(File, FlushPutsTheBufferOutAndReportsAFailure)
+{
+    ScratchDir dir;
+    const std::string path = dir / "flushed.bin";
+    CFile out;
+    ASSERT_TRUE(out.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite));
+    ASSERT_TRUE(out.Write("abc", 3));
+    EXPECT_EQ(SizeOnDisk(path), 0);
+    EXPECT_TRUE(out.Flush());
+    EXPECT_EQ(SizeOnDisk(path), 3);
+    EXPECT_TRUE(out.Close());
+
+    FileSizeLimit limit(2);
+    ASSERT_TRUE(limit.Active());
+    ASSERT_TRUE(out.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite));
+    ASSERT_TRUE(out.Write("abc", 3));
+    EXPECT_FALSE(out.Flush());
+    EXPECT_FALSE(out.Close());
+}
+
+TEST(File, SameFileComparesFilesNotSpellings)
+{
+    ScratchDir dir;
+    WriteWholeFile(dir / "a.hex", "a");
+    WriteWholeFile(dir / "other", "a");
+    std::filesystem::create_symlink("a.hex", dir / "link");
+    std::filesystem::create_hard_link(dir / "a.hex", dir / "hard");
+    const std::string a = dir / "a.hex";
+    EXPECT_TRUE(CFile::SameFile(a.c_str(), (dir / "./a.hex").c_str()));
+    EXPECT_TRUE(CFile::SameFile(a.c_str(), (dir / "link").c_str()));
+    EXPECT_TRUE(CFile::SameFile(a.c_str(), (dir / "hard").c_str()));
+    EXPECT_FALSE(CFile::SameFile(a.c_str(), (dir / "other").c_str()));
+    EXPECT_FALSE(CFile::SameFile(a.c_str(), (dir / "missing").c_str()));
+    EXPECT_FALSE(CFile::SameFile((dir / "missing").c_str(), (dir / "missing").c_str()));
+    EXPECT_FALSE(CFile::SameFile(a.c_str(), nullptr));
+
+    CFile in;
+    EXPECT_FALSE(in.IsSameFile(a.c_str()));
+    ASSERT_TRUE(in.Open((dir / "link").c_str(), CFile::modeRead));
+    EXPECT_TRUE(in.IsSameFile(a.c_str()));
+    EXPECT_TRUE(in.IsSameFile((dir / "hard").c_str()));
+    EXPECT_FALSE(in.IsSameFile((dir / "other").c_str()));
+    EXPECT_FALSE(in.IsSameFile((dir / "missing").c_str()));
+}
+
+// Only regular files open; a named pipe is refused without waiting for its other end, in either
+// direction, and a device or a socket is refused too.
+TEST(File, OnlyRegularFilesOpenAndNothingWaits)
+{
+    ScratchDir dir;
+    const std::string pipe = dir / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string socketPath = dir / "socket";
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    std::atomic<bool> done{false};
+    std::atomic<bool> released{false};
+    std::thread guard([&] {
+        for (int i = 0; i < 100 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (done)
+            return;
+        released = true;
+        const int r = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        const int w = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        ::close(w);
+        ::close(r);
+    });
+    struct Case {
+        std::string path;
+        UINT flags;
+    };
+    const std::vector<Case> cases = {
+        {pipe, CFile::modeRead},
+        {pipe, CFile::modeWrite},
+        {pipe, CFile::modeCreate | CFile::modeWrite},
+        {"/dev/null", CFile::modeRead},
+        {"/dev/full", CFile::modeWrite},
+        {"/dev/zero", CFile::modeCreate | CFile::modeWrite},
+        {socketPath, CFile::modeRead},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        CFile file;
+        EXPECT_FALSE(file.Open(c.path.c_str(), c.flags));
+        EXPECT_FALSE(file.IsOpen());
+    }
+    done = true;
+    guard.join();
+    ::close(sock);
+    EXPECT_FALSE(released) << "an open waited for the pipe's other end";
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
 }
 
 TEST(File, WritingAFileOpenedForReadingFails)

@@ -1,0 +1,72 @@
+// Ways to make file writes fail that hold for root too, since the tests run as root: a file size
+// limit (writes past it fail with EFBIG), and a read-only view of a folder through a bind mount
+// (every change under it fails with EROFS, whatever the permissions say).
+#pragma once
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include <sys/mount.h>
+#include <sys/resource.h>
+
+// While it lives, no file of this process grows past limit bytes.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit)
+    {
+        // Without this the process would be killed by SIGXFSZ instead of seeing the failure.
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit lowered = m_old;
+        lowered.rlim_cur = limit;
+        m_active = ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+    bool Active() const { return m_active; }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = SIG_DFL;
+    bool m_active = false;
+};
+
+// The folder source shown read-only at view (an empty folder made here), until destroyed.
+// Needs the right to mount (root, or CAP_SYS_ADMIN); Error() says why when it could not be made.
+class ReadOnlyView {
+public:
+    ReadOnlyView(const std::filesystem::path& source, const std::filesystem::path& view) : m_view(view)
+    {
+        std::filesystem::create_directories(view);
+        if (::mount(source.c_str(), view.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+            m_error = std::string("bind mount: ") + std::strerror(errno);
+            return;
+        }
+        m_mounted = true;
+        if (::mount(nullptr, view.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+            m_error = std::string("read-only remount: ") + std::strerror(errno);
+    }
+    ~ReadOnlyView()
+    {
+        if (m_mounted)
+            ::umount2(m_view.c_str(), MNT_DETACH);
+    }
+    ReadOnlyView(const ReadOnlyView&) = delete;
+    ReadOnlyView& operator=(const ReadOnlyView&) = delete;
+
+    const std::string& Error() const { return m_error; }
+
+private:
+    std::filesystem::path m_view;
+    bool m_mounted = false;
+    std::string m_error;
+};

@@ -4,6 +4,9 @@
 #include "Console.h"
 #include "DevicePort.h"
 #include "DeviceStatus.h"
+#include "PortWriter.h"
+
+#include "platform/afx/LastError.h"
 
 #include <atomic>
 #include <chrono>
@@ -79,7 +82,14 @@ ExitCode RunStatus(const Arguments& arguments)
     std::size_t shownLines = 0;
     auto next = std::chrono::steady_clock::now();
     while (!g_stop) {
+        SetLastError(ERROR_SUCCESS);
         const DeviceStatus status = QueryStatus(port.Handle());
+        // An unplugged adapter answers nothing ever again: the watch ends instead of showing
+        // dashes for ever.
+        if (LineLostOnThisThread()) {
+            Console::Error(name + ": the line was lost");
+            return ExitCode::Io;
+        }
         if (arguments.json) {
             Console::Out(StatusJson(status) + "\n");
         } else if (redraw) {

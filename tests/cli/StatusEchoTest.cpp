@@ -3,9 +3,16 @@
 #include "Kovractl.h"
 #include "ModelLine.h"
 
+#include "Pty.h"
+#include "ScratchDir.h"
+
+#include "platform/comm/Comm.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -140,3 +147,44 @@ INSTANTIATE_TEST_SUITE_P(Cases, EchoOnModel,
                                                   }(),
                                                   69, ""}),
                          [](const testing::TestParamInfo<EchoCase>& p) { return std::string(p.param.name); });
+
+TEST(StatusWatch, EndsWhenTheLineIsLost)
+{
+    // A line nobody answers on, unplugged after a second: closing the master hangs the slave up.
+    Pty line;
+    ASSERT_TRUE(line.IsOpen());
+    RunOptions options;
+    options.timeoutSeconds = 10;
+    std::thread unplug([&] {
+        std::this_thread::sleep_for(1s);
+        line.CloseMaster();
+    });
+    const RunResult run = RunKovractl({"status", "--port", line.SlavePath(), "--watch", "--json"}, options);
+    unplug.join();
+    EXPECT_EQ(run.exitCode, 74) << run.err;
+    EXPECT_NE(run.err.find("the line was lost"), std::string::npos) << run.err;
+    EXPECT_GE(Lines(run.out).size(), 1u) << "rounds went on until then";
+    EXPECT_LT(run.seconds, 4.0);
+}
+
+TEST(Ports, ComNamesWithTheirDevicesAndWhatOpeningEachGives)
+{
+    ScratchDir config;
+    ModelLine free;
+    ModelLine held;
+    const HANDLE holder = CreateFileA(held.Path().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    WriteWholeFile(config / "kovra.INI", "[PORTS]\nCom1=" + free.Path() + "\nCom2=" + held.Path() + "\nCom3=" +
+                                             (config / "gone") + "\nCom4=/dev/null\n");
+    RunOptions options;
+    options.environment = {"XDG_CONFIG_HOME=" + config.Path().string()};
+    const RunResult run = RunKovractl({"ports"}, options);
+    CloseHandle(holder);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_GE(lines.size(), 4u) << run.out;
+    EXPECT_EQ(lines[0], "Com1  " + free.Path() + "  opens");
+    EXPECT_EQ(lines[1], "Com2  " + held.Path() + "  busy: pid " + std::to_string(getpid()) + " (cli_tests)");
+    EXPECT_EQ(lines[2], "Com3  " + (config / "gone") + "  missing");
+    EXPECT_EQ(lines[3], "Com4  /dev/null  not a serial port");
+}

@@ -27,7 +27,9 @@ ExitCode RunDecode(const Arguments& arguments)
     }
     if (!arguments.output.empty())
         return WriteOutputFile(arguments.output, *image);
-    if (std::fwrite(image->data(), 1, image->size(), stdout) != image->size() || std::fflush(stdout) != 0) {
+    // A COD image of its key alone carries nothing; an empty vector has no data to hand over.
+    const bool written = image->empty() || std::fwrite(image->data(), 1, image->size(), stdout) == image->size();
+    if (!written || std::fflush(stdout) != 0) {
         Console::Error("the image could not be written to stdout");
         return ExitCode::Io;
     }

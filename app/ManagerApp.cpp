@@ -1,6 +1,7 @@
 #include "ManagerApp.h"
 
 #include "ManagerDlg.h"
+#include "ServiceOption.h"
 
 #include "device/PortSettings.h"
 
@@ -23,6 +24,7 @@ const AFX_MSGMAP* CManagerApp::GetThisMessageMap()
 BOOL CManagerApp::InitInstance()
 {
     CManagerDlg dlg;
+    dlg.m_bServiceMode = HasServiceOption(m_lpCmdLine) ? TRUE : FALSE;
     m_pMainWnd = &dlg;
     dlg.DoModal();
     m_pMainWnd = nullptr;

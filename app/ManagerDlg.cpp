@@ -98,6 +98,8 @@ BOOL CManagerDlg::OnInitDialog()
     m_ctlBattery.SetRange(0, 1024);
     OpenPort();
     m_pProgress = new CProgressDlg(0);
+    if (m_bServiceMode)
+        ShowServiceCommands();
 
     SetTimer(kPollTimer, kPollPeriodMs, nullptr);
     return TRUE;
@@ -138,6 +140,13 @@ void CManagerDlg::OnDestroy()
     AfxGetApp()->WriteProfileInt(kPortSection, kPortEntry, m_cmbPort.GetCurSel());
     WinHelp(0L, HELP_QUIT);
     CDialog::OnDestroy();
+}
+
+void CManagerDlg::ShowServiceCommands()
+{
+    for (UINT id : {IDC_TEST, IDC_WRITE, IDC_EXIT})
+        if (CWnd* command = GetDlgItem(static_cast<int>(id)))
+            command->ShowWindow(SW_SHOW);
 }
 
 // The archive is not built yet: its buttons do nothing.

@@ -44,6 +44,8 @@ public:
     HICON m_hIcon = nullptr;
     // Set while the firmware writer holds the serial line: poll ticks make no exchange then.
     BOOL m_bLineBusy = FALSE;
+    // Set before the window is created: the template's hidden commands are shown.
+    BOOL m_bServiceMode = FALSE;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -63,5 +65,6 @@ protected:
 
 private:
     void ShowClock();
+    void ShowServiceCommands();
     void ExchangeStatus(int phase);
 };

@@ -57,7 +57,8 @@ unsigned DrainInput(HANDLE port)
 
 WriteResult WriteImage(HANDLE port, std::span<const BYTE, kHeaderSize> header,
                        std::span<const BYTE, kBlockCount * kBlockSize> blocks,
-                       const std::function<void(int)>& beforeBlock)
+                       const std::function<void(int)>& beforeBlock,
+                       const std::function<void(const BlockReply&)>& afterBlock)
 {
     Send(port, &kWriteCommand, 1);
     BYTE cell = 0;
@@ -75,7 +76,10 @@ WriteResult WriteImage(HANDLE port, std::span<const BYTE, kHeaderSize> header,
         Send(port, &sum, 1);
         // A reply that never came is not judged on a byte left from an earlier block.
         BYTE reply = 0;
-        if (!ReadBlockReply(port, reply) || (reply == kBlockRejected && sum != kBlockRejected))
+        const bool answered = ReadBlockReply(port, reply);
+        if (afterBlock)
+            afterBlock({i, sum, answered ? std::optional<BYTE>(reply) : std::nullopt});
+        if (!answered || (reply == kBlockRejected && sum != kBlockRejected))
             return {WriteOutcome::Rejected, i};
     }
     return {WriteOutcome::Completed};

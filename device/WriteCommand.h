@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <span>
 
 inline constexpr BYTE kWriteCommand = 'W';
@@ -33,6 +34,13 @@ struct WriteResult {
     int block = -1;  // the block that failed, for Rejected
 };
 
+// What came back for one block: its sum as sent, and the reply byte (nothing when none came).
+struct BlockReply {
+    int block;
+    BYTE sum;
+    std::optional<BYTE> reply;
+};
+
 BYTE BlockSum(std::span<const BYTE, kBlockSize> block);
 
 // Reads and throws away what waits in the port, until a one-byte read brings nothing (or a
@@ -40,7 +48,9 @@ BYTE BlockSum(std::span<const BYTE, kBlockSize> block);
 unsigned DrainInput(HANDLE port);
 
 // Sends "W" and, on its echo, the header and the blocks. beforeBlock(i) runs before block i goes
-// out. Only "B" rejects a block, and not for a block whose own sum is 0x42.
+// out; afterBlock, when given, learns each block's reply before it is judged (for a journal of
+// the write). Only "B" rejects a block, and not for a block whose own sum is 0x42.
 WriteResult WriteImage(HANDLE port, std::span<const BYTE, kHeaderSize> header,
                        std::span<const BYTE, kBlockCount * kBlockSize> blocks,
-                       const std::function<void(int)>& beforeBlock);
+                       const std::function<void(int)>& beforeBlock,
+                       const std::function<void(const BlockReply&)>& afterBlock = {});

@@ -33,6 +33,9 @@ public:
     void WinHelp(DWORD data, UINT command = HELP_CONTEXT);
 
     CString m_strAppName;
+    // The arguments after the program's name, separated by single spaces, as the platform's
+    // entry point hands them over; empty for a library or a test.
+    CString m_lpCmdLine;
     CWnd* m_pMainWnd = nullptr;
 
 private:

@@ -1,0 +1,81 @@
+#include "ExitCodes.h"
+
+#include "platform/afx/LastError.h"
+
+const char* KindName(ExitCode code)
+{
+    switch (code) {
+    case ExitCode::Ok:
+        return "";
+    case ExitCode::Usage:
+        return "usage";
+    case ExitCode::BadInput:
+        return "bad-input";
+    case ExitCode::NoInput:
+        return "no-input";
+    case ExitCode::NoPort:
+        return "no-port";
+    case ExitCode::NoAnswer:
+        return "no-answer";
+    case ExitCode::CannotCreate:
+        return "cannot-create";
+    case ExitCode::Io:
+        return "io";
+    case ExitCode::PortBusy:
+        return "port-busy";
+    case ExitCode::Rejected:
+        return "rejected";
+    case ExitCode::NoPermission:
+        return "no-permission";
+    }
+    return "io";
+}
+
+const char* KindMeaning(ExitCode code)
+{
+    switch (code) {
+    case ExitCode::Ok:
+        return "success";
+    case ExitCode::Usage:
+        return "bad arguments";
+    case ExitCode::BadInput:
+        return "the input is not valid (not HEX, bad checksum, not a COD image)";
+    case ExitCode::NoInput:
+        return "an input file cannot be opened or read";
+    case ExitCode::NoPort:
+        return "the port does not exist";
+    case ExitCode::NoAnswer:
+        return "the device does not answer (no echo to \"W\" or \"E\"; no reply to any status query)";
+    case ExitCode::CannotCreate:
+        return "an output file cannot be created";
+    case ExitCode::Io:
+        return "a file cannot be written, or the line was lost (hang-up) during a write";
+    case ExitCode::PortBusy:
+        return "another program holds the port";
+    case ExitCode::Rejected:
+        return "the device rejected a block, or stopped answering, mid-write (the block is named)";
+    case ExitCode::NoPermission:
+        return "the port cannot be opened for lack of permission";
+    }
+    return "";
+}
+
+ExitCode PortOpenExitCode(DWORD error)
+{
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_DEV_NOT_EXIST:
+    case ERROR_INVALID_FUNCTION:  // there is a file, but no serial port behind it
+    case ERROR_DIRECTORY:
+        return ExitCode::NoPort;
+    case ERROR_SHARING_VIOLATION:
+        return ExitCode::PortBusy;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+        return ExitCode::NoPermission;
+    default:
+        return ExitCode::Io;
+    }
+}

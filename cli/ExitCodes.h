@@ -1,0 +1,37 @@
+// The exit codes of kovractl, the same for every command, and the kind names its JSON reports use.
+#pragma once
+
+#include "platform/afx/AfxTypes.h"
+
+enum class ExitCode : int {
+    Ok = 0,
+    Usage = 64,         // bad arguments
+    BadInput = 65,      // the input is not valid: not HEX, a bad record, not a COD image
+    NoInput = 66,       // an input file cannot be opened or read
+    NoPort = 68,        // the port does not exist
+    NoAnswer = 69,      // the device does not answer
+    CannotCreate = 73,  // an output file cannot be created
+    Io = 74,            // a file cannot be written, or the line was lost during a write
+    PortBusy = 75,      // another program holds the port
+    Rejected = 76,      // the device rejected a block, or stopped answering, mid-write
+    NoPermission = 77,  // the port cannot be opened for lack of permission
+};
+
+inline int ToInt(ExitCode code)
+{
+    return static_cast<int>(code);
+}
+
+// "usage", "bad-input"...; "" for Ok.
+const char* KindName(ExitCode code);
+// What the code means, for --help.
+const char* KindMeaning(ExitCode code);
+// Every code but Ok, in the order --help lists them.
+inline constexpr ExitCode kFailureCodes[] = {
+    ExitCode::Usage,        ExitCode::BadInput, ExitCode::NoInput,  ExitCode::NoPort,
+    ExitCode::NoAnswer,     ExitCode::CannotCreate, ExitCode::Io,   ExitCode::PortBusy,
+    ExitCode::Rejected,     ExitCode::NoPermission,
+};
+
+// The code for a port that did not open, from the reason the serial layer gave.
+ExitCode PortOpenExitCode(DWORD error);

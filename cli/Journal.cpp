@@ -1,0 +1,62 @@
+#include "Journal.h"
+
+#include "Console.h"
+
+#include "platform/afx/LastError.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+std::string JournalLine(const std::string& port, const BlockReply& reply, long long ms)
+{
+    char fields[96];
+    if (reply.reply)
+        std::snprintf(fields, sizeof fields, " block=%d sum=0x%02X reply=0x%02X ms=%lld", reply.block, reply.sum,
+                      *reply.reply, ms);
+    else
+        std::snprintf(fields, sizeof fields, " block=%d sum=0x%02X reply=none ms=%lld", reply.block, reply.sum, ms);
+    return port + fields;
+}
+
+Journal::~Journal()
+{
+    if (m_fd >= 0)
+        close(m_fd);
+}
+
+bool Journal::Open(const std::string& path)
+{
+    m_path = path;
+    // Never a FIFO or a device: opening one could block, or feed a line into it.
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        Console::Error(path + ": not a regular file");
+        return false;
+    }
+    m_fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+    if (m_fd < 0) {
+        Console::Error(path + ": " + ErrorReason(ErrorFromErrno(errno)).str());
+        return false;
+    }
+    return true;
+}
+
+void Journal::Record(const std::string& port, const BlockReply& reply, long long ms)
+{
+    const std::string line = JournalLine(port, reply, ms) + "\n";
+    const std::lock_guard guard(m_lock);
+    if (m_fd < 0)
+        return;
+    const ssize_t written = write(m_fd, line.data(), line.size());
+    if (written != static_cast<ssize_t>(line.size()))
+        m_failed = true;
+}
+
+bool Journal::Failed() const
+{
+    const std::lock_guard guard(m_lock);
+    return m_failed;
+}

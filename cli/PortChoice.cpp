@@ -1,0 +1,13 @@
+#include "Commands.h"
+#include "Console.h"
+#include "DevicePort.h"
+
+std::string ChosenPort(const Arguments& arguments)
+{
+    if (!arguments.ports.empty())
+        return arguments.ports.front();
+    const std::string remembered = RememberedPort();
+    if (remembered.empty())
+        Console::Error("kovra remembers no port; name one with --port");
+    return remembered;
+}

@@ -1,0 +1,152 @@
+// "write FILE [--port P]...": the COD image into every device named, at once, one writer thread
+// per port, each on a handle of its own. A HEX source is converted in a scratch folder first.
+//
+// The image, random filler included, is made once, on this thread, before any writer starts:
+// the runtime's sequence is one for the process and not guarded, and every device is to get the
+// same bytes. For one port they are exactly the bytes "Запись" would send after "Открыть".
+#include "Commands.h"
+#include "Console.h"
+#include "Conversion.h"
+#include "DevicePort.h"
+#include "Journal.h"
+#include "PortWriter.h"
+#include "ProgressView.h"
+
+#include "device/FirmwareImage.h"
+#include "platform/afx/File.h"
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <sys/stat.h>
+#include <thread>
+
+namespace {
+
+bool IsHexSource(const std::string& path)
+{
+    if (path.size() < 4)
+        return false;
+    std::string ext = path.substr(path.size() - 4);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext == ".hex";
+}
+
+// Reads the COD image at codPath as "Запись" does; a file shorter than its key is no image.
+ExitCode LoadImage(const std::string& codPath, const std::string& shownName, FirmwareImage& image)
+{
+    struct stat info {};
+    if (stat(codPath.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        Console::Error(shownName + ": not a regular file");
+        return ExitCode::NoInput;
+    }
+    CFile file;
+    if (!file.Open(codPath.c_str(), CFile::modeRead)) {
+        Console::Error(shownName + ": " + ErrorReason(GetLastError()).str());
+        return ExitCode::NoInput;
+    }
+    if (file.GetLength() < static_cast<std::uint64_t>(kHeaderSize)) {
+        Console::Error(shownName + ": not a COD image: " + std::to_string(file.GetLength()) +
+                       " bytes, shorter than its 256-byte key");
+        return ExitCode::BadInput;
+    }
+    image = LoadFirmwareImage(file);
+    if (file.Failed()) {
+        Console::Error(shownName + ": " + ErrorReason(GetLastError()).str() + " while reading");
+        return ExitCode::NoInput;
+    }
+    return ExitCode::Ok;
+}
+
+// Two names for one device would have two writers fight over it; the second open would fail
+// as busy anyway, but the user meant something else.
+std::string RepeatedPort(const std::vector<std::string>& ports)
+{
+    std::vector<std::string> devices;
+    for (const std::string& port : ports) {
+        const std::string device = CommDevicePath(port);
+        if (!device.empty() && std::find(devices.begin(), devices.end(), device) != devices.end())
+            return port;
+        devices.push_back(device);
+    }
+    return {};
+}
+
+}  // namespace
+
+ExitCode RunWrite(const Arguments& arguments)
+{
+    std::vector<std::string> ports = arguments.ports;
+    if (ports.empty()) {
+        const std::string remembered = ChosenPort(arguments);
+        if (remembered.empty())
+            return ExitCode::Usage;
+        ports.push_back(remembered);
+    }
+    if (const std::string repeated = RepeatedPort(ports); !repeated.empty()) {
+        Console::Error("--port " + repeated + " names a device already named");
+        return ExitCode::Usage;
+    }
+
+    const std::string& source = arguments.operands.front();
+    ScratchFolder scratch;
+    std::string codPath = source;
+    if (IsHexSource(source)) {
+        std::vector<BYTE> bin;
+        if (const ExitCode converted = ConvertInScratch(source, scratch, bin, &codPath); converted != ExitCode::Ok)
+            return converted;
+    }
+    FirmwareImage image;
+    if (const ExitCode loaded = LoadImage(codPath, source, image); loaded != ExitCode::Ok)
+        return loaded;
+
+    Journal journal;
+    if (!arguments.journal.empty() && !journal.Open(arguments.journal))
+        return ExitCode::CannotCreate;
+
+    const ProgressMode mode = arguments.json ? ProgressMode::Json
+                              : Console::StderrIsTerminal() ? ProgressMode::Bars
+                                                            : ProgressMode::Lines;
+    ProgressView view(mode, ports, Console::StderrColumns());
+    std::vector<PortResult> results(ports.size());
+    std::vector<DevicePort> lines(ports.size());
+    std::vector<std::thread> writers;
+    for (std::size_t i = 0; i < ports.size(); ++i) {
+        if (!lines[i].Open(ports[i])) {
+            results[i] = {ports[i], lines[i].FailureCode(), -1, lines[i].FailureText()};
+            view.Finished(i, results[i]);
+            continue;
+        }
+        PortWriteJob job;
+        job.index = i;
+        job.port = ports[i];
+        job.line = lines[i].Handle();
+        job.image = &image;
+        job.view = &view;
+        job.journal = journal.IsOpen() ? &journal : nullptr;
+        view.Started(i, CommDevicePath(ports[i]), source);
+        writers.emplace_back([job, &results, &view] {
+            results[job.index] = RunPortWrite(job);
+            view.Finished(job.index, results[job.index]);
+        });
+    }
+    for (std::thread& writer : writers)
+        writer.join();
+
+    if (mode != ProgressMode::Json) {
+        std::string report;
+        for (const PortResult& result : results)
+            report += ResultLine(result) + "\n";
+        Console::Out(report);
+    }
+    for (const PortResult& result : results)
+        if (result.code != ExitCode::Ok)
+            Console::Error(result.port + ": " + result.message);
+    const ExitCode overall = OverallCode(results);
+    if (journal.Failed()) {
+        Console::Error(journal.Path() + ": lines of the journal could not be written");
+        if (overall == ExitCode::Ok)
+            return ExitCode::Io;
+    }
+    return overall;
+}

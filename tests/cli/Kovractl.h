@@ -1,0 +1,27 @@
+// kovractl run as a child process, as a script or a production line runs it: its exit code, what
+// it printed on stdout and stderr, how long it took and how much processor time it used.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct RunOptions {
+    std::vector<std::string> environment;  // "NAME=value" set on top of the test's own
+    int stdoutFd = -1;                     // given: the child's stdout goes there (a terminal, say)
+    int stderrFd = -1;                     // given: the child's stderr goes there
+    int timeoutSeconds = 60;               // the child is killed after this
+    int interruptAfterMs = 0;              // given: SIGINT (Ctrl-C) this long after the start
+};
+
+struct RunResult {
+    int exitCode = -1;  // 128 + signal when killed
+    std::string out;
+    std::string err;
+    double seconds = 0;
+    double cpuSeconds = 0;  // user + system time of the child
+};
+
+RunResult RunKovractl(const std::vector<std::string>& args, const RunOptions& options = {});
+
+// The lines of text, without their ends.
+std::vector<std::string> Lines(const std::string& text);

@@ -1,0 +1,190 @@
+// status and echo as a script runs them: the real kovractl against the device model, its output
+// compared with what the model serves, and the exit codes of a silent device.
+#include "Kovractl.h"
+#include "ModelLine.h"
+
+#include "Pty.h"
+#include "ScratchDir.h"
+
+#include "platform/comm/Comm.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Gives the model's values so each has one obvious text: 22.8 shows as "22.8", 870 as 4.25 V.
+void ServeKnownValues(qk6120::DeviceModel& model)
+{
+    model.SetReadings({22.8f, -5.5f, 123.46f, 0.5f});
+    model.SetFlags(0xA0);  // flags 1 and 3
+    model.SetBattery(870);
+    model.SetVersion(std::string_view("\xCF\xF0\xE8\xE1\xEE\xF0 1.2"));  // "Прибор 1.2" in Windows-1251
+}
+
+struct StatusCase {
+    const char* name;
+    qk6120::Faults faults;
+    bool json;
+    int exitCode;
+    std::string out;
+};
+
+qk6120::Faults Fault(const char* commands, bool silent, int shortReply = -1)
+{
+    qk6120::Faults faults;
+    faults.commands = commands;
+    faults.silent = silent;
+    faults.shortReply = shortReply;
+    return faults;
+}
+
+const std::string kFullText = "T1 = 22.8\nT2 = -5.5\nT3 = 123.5\nT4 = 0.5\nflags: 1 on, 2 off, 3 on, 4 off\n"
+                              "battery: 4.25V\nversion: Прибор 1.2\n";
+const std::string kFullJson = "{\"t1\":22.8,\"t2\":-5.5,\"t3\":123.46,\"t4\":0.5,\"flags\":[true,false,true,false],"
+                              "\"battery_raw\":870,\"battery_v\":4.25,\"version\":\"Прибор 1.2\"}\n";
+
+class StatusOnModel : public testing::TestWithParam<StatusCase> {};
+
+}  // namespace
+
+TEST_P(StatusOnModel, ShowsWhatTheModelServes)
+{
+    const StatusCase& c = GetParam();
+    ModelLine line;
+    ServeKnownValues(line.model);
+    line.model.SetFaults(c.faults);
+    std::vector<std::string> args = {"status", "--port", line.Path()};
+    if (c.json)
+        args.push_back("--json");
+    const RunResult run = RunKovractl(args);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    EXPECT_EQ(run.out, c.out);
+    if (c.exitCode != 0) {
+        EXPECT_NE(run.err.find("does not answer"), std::string::npos) << run.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StatusOnModel,
+    testing::Values(
+        StatusCase{"Text", {}, false, 0, kFullText},
+        StatusCase{"Json", {}, true, 0, kFullJson},
+        StatusCase{"ReadingsSilentText", Fault("t", true), false, 0,
+                   "T1 = --\nT2 = --\nT3 = --\nT4 = --\nflags: 1 on, 2 off, 3 on, 4 off\nbattery: 4.25V\n"
+                   "version: Прибор 1.2\n"},
+        StatusCase{"ReadingsSilentJson", Fault("t", true), true, 0,
+                   "{\"t1\":null,\"t2\":null,\"t3\":null,\"t4\":null,\"flags\":[true,false,true,false],"
+                   "\"battery_raw\":870,\"battery_v\":4.25,\"version\":\"Прибор 1.2\"}\n"},
+        StatusCase{"ReadingsCutAfterT1", Fault("t", false, 6), true, 0,
+                   "{\"t1\":22.8,\"t2\":null,\"t3\":null,\"t4\":null,\"flags\":[true,false,true,false],"
+                   "\"battery_raw\":870,\"battery_v\":4.25,\"version\":\"Прибор 1.2\"}\n"},
+        StatusCase{"FlagsBatteryVersionSilent", Fault("lbV", true), true, 0,
+                   "{\"t1\":22.8,\"t2\":-5.5,\"t3\":123.46,\"t4\":0.5,\"flags\":null,\"battery_raw\":null,"
+                   "\"battery_v\":null,\"version\":null}\n"},
+        StatusCase{"SilentDeviceText", Fault("", true), false, 69, ""},
+        StatusCase{"SilentDeviceJson", Fault("", true), true, 69, ""}),
+    [](const testing::TestParamInfo<StatusCase>& p) { return std::string(p.param.name); });
+
+TEST(StatusWatch, RepeatsRoundsIntoAPipeUntilInterrupted)
+{
+    ModelLine line;
+    ServeKnownValues(line.model);
+    RunOptions options;
+    options.interruptAfterMs = 2000;  // Ctrl-C
+    const RunResult run = RunKovractl({"status", "--port", line.Path(), "--watch", "--json"}, options);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_LT(run.seconds, 4.0) << "Ctrl-C ends the watch";
+    const std::vector<std::string> rounds = Lines(run.out);
+    // About six rounds in 2 s at 300 ms; each one whole.
+    EXPECT_GE(rounds.size(), 3u) << run.out;
+    EXPECT_LE(rounds.size(), 10u) << run.out;
+    for (const std::string& round : rounds)
+        EXPECT_EQ(round + "\n", kFullJson);
+}
+
+struct EchoCase {
+    const char* name;
+    qk6120::Faults faults;
+    int exitCode;
+    std::string out;
+};
+
+class EchoOnModel : public testing::TestWithParam<EchoCase> {};
+
+TEST_P(EchoOnModel, AnswersOkOnlyToTheEcho)
+{
+    const EchoCase& c = GetParam();
+    ModelLine line;
+    line.model.SetFaults(c.faults);
+    const RunResult run = RunKovractl({"echo", "--port", line.Path()});
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_TRUE(line.model.WaitForCommand('E', 1, 2s)) << "the echo test went out";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EchoOnModel,
+                         testing::Values(EchoCase{"Echoes", {}, 0, "OK\n"},
+                                         EchoCase{"Silent", Fault("E", true), 69, ""},
+                                         EchoCase{"OtherByte",
+                                                  [] {
+                                                      qk6120::Faults f;
+                                                      f.garbage = true;
+                                                      f.garbageBytes = {'e'};
+                                                      return f;
+                                                  }(),
+                                                  69, ""},
+                                         EchoCase{"TooLate",
+                                                  [] {
+                                                      qk6120::Faults f;
+                                                      f.late = std::chrono::milliseconds(400);
+                                                      return f;
+                                                  }(),
+                                                  69, ""}),
+                         [](const testing::TestParamInfo<EchoCase>& p) { return std::string(p.param.name); });
+
+TEST(StatusWatch, EndsWhenTheLineIsLost)
+{
+    // A line nobody answers on, unplugged after a second: closing the master hangs the slave up.
+    Pty line;
+    ASSERT_TRUE(line.IsOpen());
+    RunOptions options;
+    options.timeoutSeconds = 10;
+    std::thread unplug([&] {
+        std::this_thread::sleep_for(1s);
+        line.CloseMaster();
+    });
+    const RunResult run = RunKovractl({"status", "--port", line.SlavePath(), "--watch", "--json"}, options);
+    unplug.join();
+    EXPECT_EQ(run.exitCode, 74) << run.err;
+    EXPECT_NE(run.err.find("the line was lost"), std::string::npos) << run.err;
+    EXPECT_GE(Lines(run.out).size(), 1u) << "rounds went on until then";
+    EXPECT_LT(run.seconds, 4.0);
+}
+
+TEST(Ports, ComNamesWithTheirDevicesAndWhatOpeningEachGives)
+{
+    ScratchDir config;
+    ModelLine free;
+    ModelLine held;
+    const HANDLE holder = CreateFileA(held.Path().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    WriteWholeFile(config / "kovra.INI", "[PORTS]\nCom1=" + free.Path() + "\nCom2=" + held.Path() + "\nCom3=" +
+                                             (config / "gone") + "\nCom4=/dev/null\n");
+    RunOptions options;
+    options.environment = {"XDG_CONFIG_HOME=" + config.Path().string()};
+    const RunResult run = RunKovractl({"ports"}, options);
+    CloseHandle(holder);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_GE(lines.size(), 4u) << run.out;
+    EXPECT_EQ(lines[0], "Com1  " + free.Path() + "  opens");
+    EXPECT_EQ(lines[1], "Com2  " + held.Path() + "  busy: pid " + std::to_string(getpid()) + " (cli_tests)");
+    EXPECT_EQ(lines[2], "Com3  " + (config / "gone") + "  missing");
+    EXPECT_EQ(lines[3], "Com4  /dev/null  not a serial port");
+}

@@ -735,3 +735,44 @@ TEST_F(WriterTest, PacedWriteKeepsThePollOffTheLineAndThePollResumes)
     EXPECT_GE(StatusCommands(model.GetCounters()), statusAtMessage + 2);
     ExpectWindowsBack();
 }
+
+namespace {
+
+class LateStatusReplyTest : public WriterTest, public testing::WithParamInterface<int> {};
+
+}  // namespace
+
+// Mended: a flag reply that comes late and reads as "W" (0x57) once made the writer read every
+// block's reply one step late and report success over a rejected block. The poll asks for the
+// flags just before the click; the delay is swept over 20 runs from 110 to 300 ms. The tick's read
+// (102 ms) and the drain's silence (102 ms) put "W" at 204 ms at the earliest, and its echo is
+// awaited until 306 ms at least, so the late byte lands in the drain, before "W" or ahead of the
+// echo. (The model answers in order: a reply held back holds the echo back with it, so a later
+// landing is a device that does not answer. Landings in the header and between blocks are played
+// by hand in the write command's own tests.)
+TEST_P(LateStatusReplyTest, RejectedBlockIsReportedWhereverTheLateByteLands)
+{
+    const int rejected = GetParam();
+    OpenWithWatch();
+    model.SetFlags(0x57);
+    const std::string path = File(MakeCod(kHeader + kSent, 21));
+    for (int run = 0; run < 20; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        qk6120::Faults faults;
+        faults.commands = "l";
+        faults.late = std::chrono::milliseconds(110 + 10 * run);
+        faults.rejectBlock = rejected;
+        model.SetFaults(faults);
+        prompts.messages.clear();
+        PollTickCounter() = 1;
+        Tick();  // "l": its reply is not there within the read's 102 ms
+
+        ClickWrite(path);
+
+        EXPECT_EQ(prompts.Texts(), std::vector<std::string>{"Запись провалена на " + std::to_string(rejected) + " блоке"});
+        ExpectWindowsBack();
+        ASSERT_TRUE(model.WaitForRepliesSent(3000ms));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(device, LateStatusReplyTest, testing::Values(0, 117, 239));

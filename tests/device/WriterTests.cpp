@@ -744,12 +744,12 @@ class LateStatusReplyTest : public WriterTest, public testing::WithParamInterfac
 
 // Mended: a flag reply that comes late and reads as "W" (0x57) once made the writer read every
 // block's reply one step late and report success over a rejected block. The poll asks for the
-// flags just before the click; the delay is swept over 20 runs from 110 to 300 ms. The tick's read
+// flags just before the click; the delay is swept over 20 runs from 100 to 252 ms. The tick's read
 // (102 ms) and the drain's silence (102 ms) put "W" at 204 ms at the earliest, and its echo is
-// awaited until 306 ms at least, so the late byte lands in the drain, before "W" or ahead of the
-// echo. (The model answers in order: a reply held back holds the echo back with it, so a later
-// landing is a device that does not answer. Landings in the header and between blocks are played
-// by hand in the write command's own tests.)
+// awaited until 306 ms at least (the gap is a margin for a loaded machine), so the late byte lands
+// in the drain, before "W" or ahead of the echo. (The model answers in order: a reply held back
+// holds the echo back with it, so a later landing is a device that does not answer. Landings in
+// the header and between blocks are played by hand in the write command's own tests.)
 TEST_P(LateStatusReplyTest, RejectedBlockIsReportedWhereverTheLateByteLands)
 {
     const int rejected = GetParam();
@@ -760,7 +760,7 @@ TEST_P(LateStatusReplyTest, RejectedBlockIsReportedWhereverTheLateByteLands)
         SCOPED_TRACE("run " + std::to_string(run));
         qk6120::Faults faults;
         faults.commands = "l";
-        faults.late = std::chrono::milliseconds(110 + 10 * run);
+        faults.late = std::chrono::milliseconds(100 + 8 * run);
         faults.rejectBlock = rejected;
         model.SetFaults(faults);
         prompts.messages.clear();

@@ -7,12 +7,14 @@
 
 #include "app/ProgressDlg.h"
 #include "platform/crt/Rand.h"
+#include "platform/qt/CloseSignals.h"
 
 #include <QLabel>
 #include <QTimer>
 #include <QProgressBar>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -579,6 +581,31 @@ TEST_F(WriterTest, MainWindowCannotBeClosedWhileTheWriteRuns)
     EXPECT_FALSE(enabledAtClose);
     EXPECT_TRUE(runningAfterWrite) << "the close box ended the main window";
     EXPECT_EQ(result, IDOK);
+}
+
+// A SIGTERM in the middle of a write: there is no command that aborts a write on the device, so
+// the write runs to its end, its message box is closed as by its close box, and only then does the
+// main window close, through OnDestroy.
+TEST_F(WriterTest, TerminationDuringTheWriteWaitsForItThenCloses)
+{
+    const AfxCloseOnSignals closeOnSignals;
+    dlg = std::make_unique<CManagerDlg>();
+    theApp.m_pMainWnd = dlg.get();
+    const std::string path = File(MakeCod(kHeader + kSent, 17));
+    QObject context;  // pending calls die with the test
+    QTimer::singleShot(0, &context, [&] {
+        // Runs inside the first block's SetBarPos.
+        QTimer::singleShot(0, &context, [&] { raise(SIGTERM); });
+        ClickWrite(path);
+    });
+
+    const int result = static_cast<int>(dlg->DoModal());
+
+    EXPECT_EQ(result, IDCANCEL) << "ended as by the close box";
+    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{kSuccess});
+    ASSERT_TRUE(model.WaitForWritesEnded(1, 2000ms));
+    EXPECT_EQ(model.LastWrite()->end, qk6120::WriteEnd::Complete);
+    EXPECT_EQ(theApp.GetProfileInt("DATA", "kovra_port", -5), 1u) << "OnDestroy stored the choice";
 }
 
 namespace {

@@ -803,3 +803,34 @@ TEST_P(LateStatusReplyTest, RejectedBlockIsReportedWhereverTheLateByteLands)
 }
 
 INSTANTIATE_TEST_SUITE_P(device, LateStatusReplyTest, testing::Values(0, 117, 239));
+
+// A line that never falls silent holds the drain for its whole 2 s bound; the window's messages
+// are dispatched meanwhile (the poll's ticks come), and no tick reaches the line.
+TEST_F(WriterTest, DrainOfALineThatNeverFallsSilentKeepsTheWindowServed)
+{
+    model.SetVersion(std::string_view(std::string(255, 'v')));
+    qk6120::Faults trickle;
+    trickle.commands = "V";
+    trickle.trickle = 30ms;  // 257 bytes, 7.7 s: within every one-byte read's 102 ms
+    model.SetFaults(trickle);
+    CManagerDlg& window = OpenWithWatch();
+    PollTickCounter() = 3;
+    Tick();
+    window.SetTimer(1, 300, nullptr);
+    const std::uint64_t statusBefore = StatusCommands(model.GetCounters());
+    int ticks = 0;
+    QElapsedTimer clock;
+    clock.start();
+    {
+        TickCounter counter(dlg->m_hWnd);
+        ClickWrite(File(MakeCod(kHeader + kSent, 18)));
+        ticks = counter.ticks;
+    }
+    const qint64 elapsed = clock.elapsed();
+
+    EXPECT_GE(elapsed, 2000) << "the drain kept its bound";
+    EXPECT_GE(ticks, 3) << "ticks were dispatched during the drain";
+    EXPECT_EQ(StatusCommands(model.GetCounters()), statusBefore) << "no tick reached the line";
+    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{kNoAnswer}) << "the device is still busy with its reply";
+    ExpectWindowsBack();
+}

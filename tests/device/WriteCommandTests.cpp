@@ -214,8 +214,8 @@ enum class Stray {
     None,
     BeforeCommand,  // waiting before "W" goes out
     BeforeEcho,     // arrives after "W", ahead of the echo, and is read as the echo
-    InHeader,       // arrives after the echo, while the header goes out
-    BetweenBlocks,  // arrives after the reply to block `at`, before the next block
+    InHeader,       // arrives with the echo, while the header goes out
+    BetweenBlocks,  // arrives with the reply to block `at`, before the next block
     AheadOfReply,   // arrives after block `at`, ahead of its reply, and is read as the reply
 };
 
@@ -282,13 +282,16 @@ TEST_P(StrayByteTest, NeverTakenForAReply)
         std::this_thread::sleep_for(20ms);
     }
     device = std::thread([this, &c] {
+        // A stray and the reply next to it go out in one write: they reach the program's input
+        // together, so where the stray lands does not depend on the pseudo-terminal's latency.
         if (Take(1) != std::vector<BYTE>{'W'})
             return;
         if (c.stray == Stray::BeforeEcho)
-            Give(kLateFlags);
-        Give('W');
-        if (c.stray == Stray::InHeader)
-            Give(kLateFlags);
+            pty.Send({kLateFlags, 'W'});
+        else if (c.stray == Stray::InHeader)
+            pty.Send({'W', kLateFlags});
+        else
+            Give('W');
         if (Take(kHeaderSize).size() != kHeaderSize)
             return;
         for (int block = 0; block < kBlockCount; ++block) {
@@ -299,9 +302,10 @@ TEST_P(StrayByteTest, NeverTakenForAReply)
                 Give(kLateFlags);
                 std::this_thread::sleep_for(20ms);  // the reply follows after the stray was read
             }
-            Give(reply);
             if (c.stray == Stray::BetweenBlocks && block == c.at)
-                Give(kLateFlags);
+                pty.Send({reply, kLateFlags});
+            else
+                Give(reply);
             if (reply == kBlockRejected)
                 return;
         }

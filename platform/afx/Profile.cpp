@@ -38,7 +38,7 @@ void Warn(const std::string& path, const std::string& reason)
 
 std::string ConfigHome()
 {
-    // The base directory specification: a relative XDG_CONFIG_HOME is invalid and is ignored.
+    // XDG base directory rules: a relative XDG_CONFIG_HOME is invalid and is ignored.
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
         return xdg;
     if (const char* home = std::getenv("HOME"); home && *home == '/')

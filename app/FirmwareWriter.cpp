@@ -6,6 +6,7 @@
 #include "ProgressDlg.h"
 #include "platform/afx/FileDialog.h"
 #include "platform/afx/Prompts.h"
+#include "platform/afx/Wnd.h"
 
 void CManagerDlg::OnWrite()
 {
@@ -24,7 +25,11 @@ void CManagerDlg::OnWrite()
     // From here to the last block's reply the line is the writer's: poll ticks stay off it.
     m_bLineBusy = TRUE;
     FlushFileBuffers(m_hComm);
-    DrainInput(m_hComm);
+    // A line that never falls silent holds the drain for its whole bound: the window is kept
+    // painted meanwhile, and takes no input, as under the progress window.
+    EnableWindow(FALSE);
+    DrainInput(m_hComm, AfxDispatchPendingMessages);
+    EnableWindow(TRUE);
     const FirmwareImage image = LoadFirmwareImage(file);
     file.Close();
 

@@ -1,5 +1,6 @@
 // How long one poll tick holds the GUI thread, per phase, through the real main window: against a
-// device that answers at once, one paced at 9600 baud 8N2, a silent one, and with no port open.
+// device that answers at once, one paced at 9600 baud 8N2, a silent one, one that trickles its
+// version text (255 characters) a byte each 95 ms, and with no port open.
 // Each tick is a WM_TIMER sent to the window, timed from the send to the handler's return.
 //
 // Usage: poll_tick_bench [rotations]   (default 40; the silent device gets a quarter of them)
@@ -35,7 +36,7 @@ public:
     }
 };
 
-enum class Device { Responsive, Paced, Silent, NoPort };
+enum class Device { Responsive, Paced, Silent, Trickling, NoPort };
 
 struct Mode {
     const char* name;
@@ -64,6 +65,13 @@ Run Measure(const Mode& mode)
         qk6120::Faults silent;
         silent.silent = true;
         model.SetFaults(silent);
+    }
+    if (mode.device == Device::Trickling) {
+        qk6120::Faults trickle;
+        trickle.trickle = std::chrono::milliseconds(95);
+        trickle.commands = "V";
+        model.SetFaults(trickle);
+        model.SetVersion(std::string_view(std::string(255, 'v')));
     }
     // With no port the profile names a device that is not there.
     const std::string port = mode.device == Device::NoPort ? "/nonexistent/qk6120" : model.SlavePath();
@@ -139,6 +147,7 @@ int main(int argc, char** argv)
         {"responsive", Device::Responsive, rotations},
         {"paced", Device::Paced, rotations},
         {"silent", Device::Silent, std::max(4, rotations / 4)},
+        {"trickling", Device::Trickling, std::max(4, rotations / 4)},
         {"no port", Device::NoPort, rotations},
     };
     std::printf("one poll tick (WM_TIMER to the main window), milliseconds; version text of 11 bytes\n");

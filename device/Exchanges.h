@@ -1,6 +1,9 @@
 // The device's commands, one exchange per function over the port handle: the command byte goes
 // out alone, the reply is read with the port's time-outs, and the values come back. Nothing is
 // shown here. A reply that does not arrive whole gives no value, so callers keep what they had.
+// Each exchange as a whole lasts at most its reply's time on a 9600-baud line plus one read
+// time-out (about 400 ms for a version text of 255 characters); what has not come by then counts
+// as not arrived.
 #pragma once
 
 #include "platform/comm/Comm.h"

@@ -1,5 +1,6 @@
 #include "WriteCommand.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -35,6 +36,26 @@ bool ReadBlockReply(HANDLE port, BYTE& reply)
     return false;
 }
 
+bool Rejects(BYTE reply, BYTE sum)
+{
+    return reply == kBlockRejected && sum != kBlockRejected;
+}
+
+// Throws away what is waiting; true when a rejection of a block with this sum was among it.
+bool ThrowAwayWaiting(HANDLE port, BYTE sumBefore)
+{
+    bool rejection = false;
+    BYTE waiting[256];
+    // Bounded, so that a line that never falls silent cannot keep the writer here.
+    for (int round = 0; round < 16; ++round) {
+        const DWORD got = TakeWaiting(port, waiting, sizeof waiting);
+        rejection = rejection || std::any_of(waiting, waiting + got, [&](BYTE b) { return Rejects(b, sumBefore); });
+        if (got < sizeof waiting)
+            break;
+    }
+    return rejection;
+}
+
 }  // namespace
 
 BYTE BlockSum(std::span<const BYTE, kBlockSize> block)
@@ -45,13 +66,16 @@ BYTE BlockSum(std::span<const BYTE, kBlockSize> block)
     return sum;
 }
 
-unsigned DrainInput(HANDLE port)
+unsigned DrainInput(HANDLE port, const std::function<void()>& betweenReads)
 {
     const auto deadline = Clock::now() + std::chrono::milliseconds(kDrainLimitMs);
     unsigned thrownAway = 0;
     BYTE discard;
-    while (thrownAway < kDrainLimitBytes && Clock::now() < deadline && ReadByte(port, discard))
+    while (thrownAway < kDrainLimitBytes && Clock::now() < deadline && ReadByte(port, discard)) {
         ++thrownAway;
+        if (betweenReads)
+            betweenReads();
+    }
     return thrownAway;
 }
 
@@ -60,6 +84,7 @@ WriteResult WriteImage(HANDLE port, std::span<const BYTE, kHeaderSize> header,
                        const std::function<void(int)>& beforeBlock,
                        const std::function<void(const BlockReply&)>& afterBlock)
 {
+    PurgeComm(port, PURGE_RXCLEAR);
     Send(port, &kWriteCommand, 1);
     BYTE cell = 0;
     ReadByte(port, cell);
@@ -67,11 +92,16 @@ WriteResult WriteImage(HANDLE port, std::span<const BYTE, kHeaderSize> header,
         return {WriteOutcome::NoAnswer};
 
     Send(port, header.data(), kHeaderSize);
+    BYTE sum = 0;
+    Clock::time_point blockSent{};
     for (int i = 0; i < kBlockCount; ++i) {
         if (beforeBlock)
             beforeBlock(i);
+        if (ThrowAwayWaiting(port, sum) && i > 0)
+            return {WriteOutcome::Rejected, i - 1};
         const auto block = blocks.subspan(static_cast<std::size_t>(i) * kBlockSize).first<kBlockSize>();
-        const BYTE sum = BlockSum(block);
+        sum = BlockSum(block);
+        blockSent = Clock::now();
         Send(port, block.data(), kBlockSize);
         Send(port, &sum, 1);
         // A reply that never came is not judged on a byte left from an earlier block.
@@ -79,8 +109,17 @@ WriteResult WriteImage(HANDLE port, std::span<const BYTE, kHeaderSize> header,
         const bool answered = ReadBlockReply(port, reply);
         if (afterBlock)
             afterBlock({i, sum, answered ? std::optional<BYTE>(reply) : std::nullopt});
-        if (!answered || (reply == kBlockRejected && sum != kBlockRejected))
+        if (!answered || Rejects(reply, sum))
             return {WriteOutcome::Rejected, i};
     }
+
+    // Where the line is quicker than the device (a pseudo-terminal), the block may still have been
+    // crossing it when a stray byte was taken for its reply; the quiet check starts no earlier than
+    // the block could have reached the device, so the real reply falls inside it.
+    const auto blockCrossed = blockSent + LineTime(kBlockSize + 1);
+    const auto quietUntil = std::max(Clock::now(), blockCrossed) + kQuietCheck;
+    BYTE late = 0;
+    if (ReadUntil(port, &late, 1, quietUntil) != 0)
+        return {WriteOutcome::Rejected, kBlockCount - 1};
     return {WriteOutcome::Completed};
 }

@@ -33,7 +33,8 @@ Com3=/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0</pre>
 <h3>Where the profile lives</h3>
 <p>The profile is the file <tt>kovra.INI</tt> in <tt>$XDG_CONFIG_HOME</tt>, which is
 <tt>~/.config</tt> when the variable is not set. Edit it while the program is closed: the program
-stores the chosen port when its window closes.</p>
+stores the chosen port when its window closes. A value is the text after <tt>=</tt> as written;
+comment lines (<tt>;</tt> or <tt>#</tt>) and lines the program does not know are kept.</p>
 
 <h3>Permission to open serial ports</h3>
 <p>"Порт занят, либо не существует!" means the port could not be opened: it does not exist, another

@@ -10,10 +10,13 @@
 #include "platform/afx/LastError.h"
 
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <string>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -77,6 +80,62 @@ bool HeldExclusively(int fd)
     return ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0;
 }
 
+// True when a descriptor other than ours, in any process, has the same tty open, or when that
+// cannot be told (no /proc, a process whose descriptors we may not see).
+bool OpenElsewhere(int ours)
+{
+    struct stat own {};
+    if (fstat(ours, &own) != 0 || !S_ISCHR(own.st_mode))
+        return true;
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr)
+        return true;
+    const std::string self = std::to_string(getpid());
+    const std::string ourFd = std::to_string(ours);
+    bool found = false;
+    while (!found) {
+        const dirent* process = readdir(proc);
+        if (process == nullptr)
+            break;
+        const std::string pid = process->d_name;
+        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const std::string fdFolder = "/proc/" + pid + "/fd";
+        DIR* fds = opendir(fdFolder.c_str());
+        if (fds == nullptr) {
+            found = errno != ENOENT && errno != ESRCH;  // gone is fine; hidden is not
+            continue;
+        }
+        while (const dirent* entry = readdir(fds)) {
+            if (entry->d_name[0] == '.' || (pid == self && ourFd == entry->d_name))
+                continue;
+            struct stat other {};
+            if (stat((fdFolder + "/" + entry->d_name).c_str(), &other) == 0 && S_ISCHR(other.st_mode) &&
+                other.st_rdev == own.st_rdev) {
+                found = true;
+                break;
+            }
+        }
+        closedir(fds);
+    }
+    closedir(proc);
+    return found;
+}
+
+// A pseudo-terminal's slave keeps TIOCEXCL after its last close while the master is open, so a
+// program that died holding it would leave the port busy until the device end is restarted. The
+// flag is stale, and cleared, when nobody else has the tty open: our flock is taken, so no program
+// that locks as we do holds it, and /proc shows no other descriptor on the device at all. (Without
+// root the kernel refuses our open of such a tty outright; there is nothing to clear then.)
+bool ClaimExclusive(int fd)
+{
+    if (HeldExclusively(fd)) {
+        if (OpenElsewhere(fd) || ioctl(fd, TIOCNXCL) != 0)
+            return false;
+    }
+    return ioctl(fd, TIOCEXCL) == 0;
+}
+
 HANDLE Fail(DWORD error)
 {
     SetLastError(error);
@@ -112,10 +171,8 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD /*shareMode*/, void* /*secur
     // taken over by setting TIOCEXCL on a port someone else holds.
     if (!LockPort(fd.Get()))
         return Fail(ErrorFromErrno(errno));
-    if (HeldExclusively(fd.Get()))
+    if (!ClaimExclusive(fd.Get()))
         return Fail(ERROR_SHARING_VIOLATION);
-    if (ioctl(fd.Get(), TIOCEXCL) != 0)
-        return Fail(ErrorFromErrno(errno));
 
     auto port = std::make_unique<comm::CommPort>();
     port->m_fd = fd.Release();

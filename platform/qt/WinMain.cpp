@@ -1,3 +1,5 @@
+#include "CloseSignals.h"
+
 #include "platform/afx/WinApp.h"
 
 #include <QApplication>
@@ -5,6 +7,7 @@
 int AfxWinMain(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    const AfxCloseOnSignals closeOnSignals;
     CWinApp* app = AfxGetApp();
     if (!app)
         return 1;

@@ -7,6 +7,7 @@
 
 #include "app/ProgressDlg.h"
 #include "platform/crt/Rand.h"
+#include "platform/qt/CloseSignals.h"
 
 #include <QLabel>
 #include <QTimer>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -651,6 +653,31 @@ TEST_F(WriterTest, MainWindowCannotBeClosedWhileTheWriteRuns)
     EXPECT_EQ(result, IDOK);
 }
 
+// A SIGTERM in the middle of a write: there is no command that aborts a write on the device, so
+// the write runs to its end, its message box is closed as by its close box, and only then does the
+// main window close, through OnDestroy.
+TEST_F(WriterTest, TerminationDuringTheWriteWaitsForItThenCloses)
+{
+    const AfxCloseOnSignals closeOnSignals;
+    dlg = std::make_unique<CManagerDlg>();
+    theApp.m_pMainWnd = dlg.get();
+    const std::string path = File(MakeCod(kHeader + kSent, 17));
+    QObject context;  // pending calls die with the test
+    QTimer::singleShot(0, &context, [&] {
+        // Runs inside the first block's SetBarPos.
+        QTimer::singleShot(0, &context, [&] { raise(SIGTERM); });
+        ClickWrite(path);
+    });
+
+    const int result = static_cast<int>(dlg->DoModal());
+
+    EXPECT_EQ(result, IDCANCEL) << "ended as by the close box";
+    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{kSuccess});
+    ASSERT_TRUE(model.WaitForWritesEnded(1, 2000ms));
+    EXPECT_EQ(model.LastWrite()->end, qk6120::WriteEnd::Complete);
+    EXPECT_EQ(theApp.GetProfileInt("DATA", "kovra_port", -5), 1u) << "OnDestroy stored the choice";
+}
+
 namespace {
 
 // A progress window whose creation fails: its window goes again while it is being made.
@@ -803,5 +830,77 @@ TEST_F(WriterTest, PacedWriteKeepsThePollOffTheLineAndThePollResumes)
     while (StatusCommands(model.GetCounters()) < statusAtMessage + 2 && waited.elapsed() < 5000)
         Pump(50);
     EXPECT_GE(StatusCommands(model.GetCounters()), statusAtMessage + 2);
+    ExpectWindowsBack();
+}
+
+namespace {
+
+class LateStatusReplyTest : public WriterTest, public testing::WithParamInterface<int> {};
+
+}  // namespace
+
+// Mended: a flag reply that comes late and reads as "W" (0x57) once made the writer read every
+// block's reply one step late and report success over a rejected block. The poll asks for the
+// flags just before the click; the delay is swept over 20 runs from 100 to 252 ms. The tick's read
+// (102 ms) and the drain's silence (102 ms) put "W" at 204 ms at the earliest, and its echo is
+// awaited until 306 ms at least (the gap is a margin for a loaded machine), so the late byte lands
+// in the drain, before "W" or ahead of the echo. (The model answers in order: a reply held back
+// holds the echo back with it, so a later landing is a device that does not answer. Landings in
+// the header and between blocks are played by hand in the write command's own tests.)
+TEST_P(LateStatusReplyTest, RejectedBlockIsReportedWhereverTheLateByteLands)
+{
+    const int rejected = GetParam();
+    OpenWithWatch();
+    model.SetFlags(0x57);
+    const std::string path = File(MakeCod(kHeader + kSent, 21));
+    for (int run = 0; run < 20; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        qk6120::Faults faults;
+        faults.commands = "l";
+        faults.late = std::chrono::milliseconds(100 + 8 * run);
+        faults.rejectBlock = rejected;
+        model.SetFaults(faults);
+        prompts.messages.clear();
+        PollTickCounter() = 1;
+        Tick();  // "l": its reply is not there within the read's 102 ms
+
+        ClickWrite(path);
+
+        EXPECT_EQ(prompts.Texts(), std::vector<std::string>{"Запись провалена на " + std::to_string(rejected) + " блоке"});
+        ExpectWindowsBack();
+        ASSERT_TRUE(model.WaitForRepliesSent(3000ms));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(device, LateStatusReplyTest, testing::Values(0, 117, 239));
+
+// A line that never falls silent holds the drain for its whole 2 s bound; the window's messages
+// are dispatched meanwhile (the poll's ticks come), and no tick reaches the line.
+TEST_F(WriterTest, DrainOfALineThatNeverFallsSilentKeepsTheWindowServed)
+{
+    model.SetVersion(std::string_view(std::string(255, 'v')));
+    qk6120::Faults trickle;
+    trickle.commands = "V";
+    trickle.trickle = 30ms;  // 257 bytes, 7.7 s: within every one-byte read's 102 ms
+    model.SetFaults(trickle);
+    CManagerDlg& window = OpenWithWatch();
+    PollTickCounter() = 3;
+    Tick();
+    window.SetTimer(1, 300, nullptr);
+    const std::uint64_t statusBefore = StatusCommands(model.GetCounters());
+    int ticks = 0;
+    QElapsedTimer clock;
+    clock.start();
+    {
+        TickCounter counter(dlg->m_hWnd);
+        ClickWrite(File(MakeCod(kHeader + kSent, 18)));
+        ticks = counter.ticks;
+    }
+    const qint64 elapsed = clock.elapsed();
+
+    EXPECT_GE(elapsed, 2000) << "the drain kept its bound";
+    EXPECT_GE(ticks, 3) << "ticks were dispatched during the drain";
+    EXPECT_EQ(StatusCommands(model.GetCounters()), statusBefore) << "no tick reached the line";
+    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{kNoAnswer}) << "the device is still busy with its reply";
     ExpectWindowsBack();
 }

@@ -150,3 +150,65 @@ TEST(ExchangeWithoutPort, FailsAtOnceAndReadsNothing)
     });
     EXPECT_LT(ms, 50);
 }
+
+// A device at its own pace still gets its longest reply through whole within the budget.
+TEST_F(ExchangeTest, PacedRepliesArriveWholeWithinTheirBudget)
+{
+    model.SetPacing(true);
+    const std::string text(255, '\xC0');
+    model.SetVersion(std::string_view(text));
+    model.SetReadings({1.0f, 2.0f, 3.0f, 4.0f});
+    model.SetBattery(512);
+    EXPECT_EQ(QueryVersion(port), std::optional<std::string>(text));
+    const Readings readings = QueryReadings(port);
+    EXPECT_TRUE(readings[3].has_value());
+    EXPECT_EQ(QueryBattery(port), std::optional<WORD>(512));
+    EXPECT_TRUE(EchoTest(port));
+}
+
+namespace {
+
+struct TrickleCase {
+    const char* name;
+    const char* command;
+    std::chrono::milliseconds gap;
+};
+
+void PrintTo(const TrickleCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class TrickleTest : public ExchangeTest, public testing::WithParamInterface<TrickleCase> {};
+
+}  // namespace
+
+// Mended: a device that sends one byte of its reply inside every read's bound held the window for
+// all of them (255 version bytes 95 ms apart: 24 s; readings 20 ms a byte: 320 ms where the line
+// needs 18). The exchange now ends at its budget, about
+// 400 ms for the longest version text, and gives no value; the window keeps what it showed.
+TEST_P(TrickleTest, ExchangeEndsAtItsBudgetWithNoValue)
+{
+    const TrickleCase& c = GetParam();
+    model.SetVersion(std::string_view(std::string(255, 'v')));
+    qk6120::Faults trickle;
+    trickle.trickle = c.gap;
+    model.SetFaults(Only(c.command, trickle));
+
+    bool gotValue = true;
+    const long long ms = ElapsedMs([&] {
+        switch (c.command[0]) {
+        case 'V': gotValue = QueryVersion(port).has_value(); break;
+        default: gotValue = QueryReadings(port)[3].has_value(); break;
+        }
+    });
+
+    EXPECT_FALSE(gotValue);
+    // The budget, with a generous margin for this machine's timers; the fault took 24 s.
+    EXPECT_LT(ms, 400 + 600);
+}
+
+INSTANTIATE_TEST_SUITE_P(device, TrickleTest,
+                         testing::Values(TrickleCase{"Version95ms", "V", 95ms}, TrickleCase{"Version40ms", "V", 40ms},
+                                         TrickleCase{"Readings20ms", "t", 20ms}),
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });

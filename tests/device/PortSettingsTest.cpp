@@ -1,7 +1,13 @@
 // The line for stderr when a port does not open: device, reason, and the fix where there is one.
 #include "device/PortSettings.h"
 
+#include "ScratchDir.h"
+#include "platform/afx/WinApp.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -24,6 +30,27 @@ TEST(PortFailureText, NamesThePortItsDeviceTheReasonAndTheFix)
     };
     for (const auto& c : cases)
         EXPECT_EQ(PortFailureText(c.port, c.error), c.text);
+}
+
+}  // namespace
+
+namespace {
+
+// "ComN" opens what the profile's [PORTS] section names, commas and all, once a program asks for
+// profile paths; a name the section lacks keeps the platform's default.
+TEST(UseProfilePortPaths, ComNOpensTheDeviceTheProfileNames)
+{
+    ScratchDir dir;
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    const std::string previous = configHome ? configHome : "";
+    setenv("XDG_CONFIG_HOME", dir.Path().c_str(), 1);
+    WriteWholeFile(dir / "kovra.INI", "; ports of the bench\n[PORTS]\nCom1=/dev/serial/by-id/usb-FTDI_A1,2-port0\n");
+    CWinApp app("kovra");
+    UseProfilePortPaths();
+    EXPECT_EQ(CommDevicePath("Com1"), "/dev/serial/by-id/usb-FTDI_A1,2-port0");
+    EXPECT_EQ(CommDevicePath("Com3"), "/dev/ttyS2");
+    SetCommPathResolver(nullptr);
+    setenv("XDG_CONFIG_HOME", previous.c_str(), 1);
 }
 
 }  // namespace

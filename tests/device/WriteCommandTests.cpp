@@ -205,3 +205,147 @@ TEST_F(HandPlayedLine, DrainOfAQuietLineTakesWhatWaitsAndEnds)
     EXPECT_EQ(DrainInput(port), 5u);
     EXPECT_GE(MsSince(start), 100) << "it ends on one read time-out of silence";
 }
+
+namespace {
+
+// Where a byte that no step owes lands on the line, as a device a poll reply came late from
+// would put it.
+enum class Stray {
+    None,
+    BeforeCommand,  // waiting before "W" goes out
+    BeforeEcho,     // arrives after "W", ahead of the echo, and is read as the echo
+    InHeader,       // arrives with the echo, while the header goes out
+    BetweenBlocks,  // arrives with the reply to block `at`, before the next block
+    AheadOfReply,   // arrives after block `at`, ahead of its reply, and is read as the reply
+};
+
+struct StrayCase {
+    const char* name;
+    Stray stray;
+    int at;        // the block the stray comes with
+    int rejected;  // the block the device answers "B", -1 for none
+    WriteOutcome outcome;
+    int failedBlock;
+    // The real reply came after the stray was read for it: on a line as quick as a
+    // pseudo-terminal the next block may be out before it arrives, and it fails that one.
+    bool orNext = false;
+};
+
+void PrintTo(const StrayCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+constexpr BYTE kLateFlags = 0x57;  // a flag reply that reads as "W"
+
+const StrayCase kStrayCases[] = {
+    {"CleanWrite", Stray::None, 0, -1, WriteOutcome::Completed, -1},
+    {"BeforeCommandReject0", Stray::BeforeCommand, 0, 0, WriteOutcome::Rejected, 0},
+    {"BeforeCommandReject239", Stray::BeforeCommand, 0, 239, WriteOutcome::Rejected, 239},
+    {"BeforeCommandClean", Stray::BeforeCommand, 0, -1, WriteOutcome::Completed, -1},
+    {"BeforeEchoReject0", Stray::BeforeEcho, 0, 0, WriteOutcome::Rejected, 0},
+    {"BeforeEchoReject117", Stray::BeforeEcho, 0, 117, WriteOutcome::Rejected, 117},
+    {"BeforeEchoReject239", Stray::BeforeEcho, 0, 239, WriteOutcome::Rejected, 239},
+    {"InHeaderReject0", Stray::InHeader, 0, 0, WriteOutcome::Rejected, 0},
+    {"InHeaderReject117", Stray::InHeader, 0, 117, WriteOutcome::Rejected, 117},
+    {"InHeaderReject239", Stray::InHeader, 0, 239, WriteOutcome::Rejected, 239},
+    {"InHeaderClean", Stray::InHeader, 0, -1, WriteOutcome::Completed, -1},
+    {"BetweenBlocksReject117", Stray::BetweenBlocks, 116, 117, WriteOutcome::Rejected, 117},
+    {"BetweenBlocksReject239", Stray::BetweenBlocks, 50, 239, WriteOutcome::Rejected, 239},
+    {"BetweenBlocksReject239Right", Stray::BetweenBlocks, 238, 239, WriteOutcome::Rejected, 239},
+    {"BetweenBlocksClean", Stray::BetweenBlocks, 60, -1, WriteOutcome::Completed, -1},
+    // Read in place of a rejection, the stray is followed by the "B": the block still fails.
+    {"AheadOfReplyReject0", Stray::AheadOfReply, 0, 0, WriteOutcome::Rejected, 0, true},
+    {"AheadOfReplyReject117", Stray::AheadOfReply, 117, 117, WriteOutcome::Rejected, 117, true},
+    {"AheadOfReplyReject239", Stray::AheadOfReply, 239, 239, WriteOutcome::Rejected, 239},
+    // Ahead of an acceptance in the middle: the acceptance is what was owed, and the write goes on.
+    {"AheadOfReplyClean", Stray::AheadOfReply, 100, -1, WriteOutcome::Completed, -1},
+    // After the last block a reply left over means the replies were out of step: never success.
+    {"AheadOfLastReply", Stray::AheadOfReply, 239, -1, WriteOutcome::Rejected, 239},
+};
+
+class StrayByteTest : public HandPlayedLine, public testing::WithParamInterface<StrayCase> {};
+
+}  // namespace
+
+// Mended: a byte that comes when no reply is owed is never taken as a reply, and a write whose
+// replies came out of step is never reported complete.
+TEST_P(StrayByteTest, NeverTakenForAReply)
+{
+    const StrayCase& c = GetParam();
+    const std::vector<BYTE> blocks = Image();
+    for (int k : {0, 117, 239})
+        ASSERT_NE(BlockSum(std::span<const BYTE, kBlockSize>(&blocks[static_cast<std::size_t>(k) * kBlockSize], kBlockSize)),
+                  kBlockRejected);
+    if (c.stray == Stray::BeforeCommand) {
+        Give(kLateFlags);
+        std::this_thread::sleep_for(20ms);
+    }
+    device = std::thread([this, &c] {
+        // A stray and the reply next to it go out in one write: they reach the program's input
+        // together, so where the stray lands does not depend on the pseudo-terminal's latency.
+        if (Take(1) != std::vector<BYTE>{'W'})
+            return;
+        if (c.stray == Stray::BeforeEcho)
+            pty.Send({kLateFlags, 'W'});
+        else if (c.stray == Stray::InHeader)
+            pty.Send({'W', kLateFlags});
+        else
+            Give('W');
+        if (Take(kHeaderSize).size() != kHeaderSize)
+            return;
+        for (int block = 0; block < kBlockCount; ++block) {
+            if (Take(kBlockSize + 1).size() != kBlockSize + 1)
+                return;
+            const BYTE reply = block == c.rejected ? kBlockRejected : BYTE{'O'};
+            if (c.stray == Stray::AheadOfReply && block == c.at) {
+                Give(kLateFlags);
+                std::this_thread::sleep_for(20ms);  // the reply follows after the stray was read
+            }
+            if (c.stray == Stray::BetweenBlocks && block == c.at)
+                pty.Send({reply, kLateFlags});
+            else
+                Give(reply);
+            if (reply == kBlockRejected)
+                return;
+        }
+    });
+    const std::array<BYTE, kHeaderSize> header{};
+
+    const WriteResult result = WriteImage(port, header, std::span<const BYTE, kBlockCount * kBlockSize>(blocks), nullptr);
+
+    EXPECT_EQ(result.outcome, c.outcome);
+    if (c.outcome == WriteOutcome::Rejected && c.orNext) {
+        EXPECT_TRUE(result.block == c.failedBlock || result.block == c.failedBlock + 1) << result.block;
+    } else if (c.outcome == WriteOutcome::Rejected) {
+        EXPECT_EQ(result.block, c.failedBlock);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(device, StrayByteTest, testing::ValuesIn(kStrayCases),
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+
+// Between the drain's reads the caller's callback runs, so a window stays painted while a line
+// that never falls silent is drained; the 2 s bound holds all the same.
+TEST_F(HandPlayedLine, DrainRunsTheCallbackBetweenReads)
+{
+    std::atomic<bool> stop{false};
+    device = std::thread([&] {
+        while (!stop) {
+            Give('x');
+            std::this_thread::sleep_for(20ms);
+        }
+    });
+    std::this_thread::sleep_for(30ms);
+    int calls = 0;
+    unsigned thrownAway = 0;
+    const auto start = Clock::now();
+    thrownAway = DrainInput(port, [&] { ++calls; });
+    const long long elapsed = MsSince(start);
+    stop = true;
+    device.join();
+
+    EXPECT_EQ(static_cast<unsigned>(calls), thrownAway);
+    EXPECT_GT(calls, 10);
+    EXPECT_LT(elapsed, 2000 + 102 + 2000);
+}

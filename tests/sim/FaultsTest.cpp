@@ -86,6 +86,23 @@ TEST_F(simFaults, LateReplyComesOnlyAfterTheDelay)
     EXPECT_GE(Clock::now() - sent, 390ms);
 }
 
+TEST_F(simFaults, TrickledReplySpacesItsBytes)
+{
+    qk6120::Faults faults;
+    faults.trickle = 60ms;
+    faults.commands = "b";
+    m_model.SetFaults(faults);
+    const Clock::time_point sent = Clock::now();
+    m_line->Write(std::string_view("b"));
+    EXPECT_EQ(m_line->Read(2, 40ms).size(), 1u) << "the first byte comes at once, the second not yet";
+    EXPECT_EQ(m_line->Read(1, 3000ms).size(), 1u);
+    EXPECT_GE(Clock::now() - sent, 55ms);
+    // Replies of other commands are not spaced.
+    const Clock::time_point asked = Clock::now();
+    EXPECT_EQ(Ask("t", 16, 1000ms).size(), 16u);
+    EXPECT_LT(Clock::now() - asked, 500ms);
+}
+
 TEST_F(simFaults, LateReplyLandsInTheNextExchange)
 {
     // The program reads a reply for 102 ms; a late one is what the next query reads first.

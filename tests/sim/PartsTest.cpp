@@ -60,7 +60,7 @@ TEST(simParts, CommandLineFillsStateAndFaults)
 {
     std::vector<std::string> words = {"qk6120-sim", "--link", "/tmp/x", "--readings", "1,2", "--t4", "-0.5", "--flags",
                                       "0xA0", "--battery", "1023", "--version", "\xD0\x9E\xD0\xBA", "--accept-byte", "sum",
-                                      "--garbage=4142", "--late-ms", "250", "--short", "1", "--fault-commands", "tV",
+                                      "--garbage=4142", "--late-ms", "250", "--trickle-ms", "95", "--short", "1", "--fault-commands", "tV",
                                       "--reject-block", "7", "--hangup-after", "0", "--silent-after-echo", "--pace"};
     std::vector<char*> argv;
     for (std::string& word : words)
@@ -77,6 +77,7 @@ TEST(simParts, CommandLineFillsStateAndFaults)
     EXPECT_TRUE(line.faults.garbage);
     EXPECT_EQ(line.faults.garbageBytes, (Bytes{'A', 'B'}));
     EXPECT_EQ(line.faults.late.count(), 250);
+    EXPECT_EQ(line.faults.trickle.count(), 95);
     EXPECT_EQ(line.faults.shortReply, 1);
     EXPECT_EQ(line.faults.commands, "tV");
     EXPECT_EQ(line.faults.rejectBlock, 7);

@@ -27,6 +27,7 @@ enum Option {
     kSilent,
     kGarbage,
     kLateMs,
+    kTrickleMs,
     kShort,
     kFaultCommands,
     kRejectBlock,
@@ -57,6 +58,7 @@ const option kOptions[] = {
     {"silent", no_argument, nullptr, kSilent},
     {"garbage", optional_argument, nullptr, kGarbage},
     {"late-ms", required_argument, nullptr, kLateMs},
+    {"trickle-ms", required_argument, nullptr, kTrickleMs},
     {"short", required_argument, nullptr, kShort},
     {"fault-commands", required_argument, nullptr, kFaultCommands},
     {"reject-block", required_argument, nullptr, kRejectBlock},
@@ -266,6 +268,13 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& out, std::string& erro
             out.faults.late = std::chrono::milliseconds(*value);
             break;
         }
+        case kTrickleMs: {
+            const auto value = ParseInteger(arg, 0, 3'600'000);
+            if (!value)
+                return bad("expected milliseconds");
+            out.faults.trickle = std::chrono::milliseconds(*value);
+            break;
+        }
         case kShort: {
             const auto value = ParseInteger(arg, 0, 65535);
             if (!value)
@@ -357,8 +366,9 @@ const char* Usage()
            "  --silent               answer nothing\n"
            "  --garbage[=HEX]        answer these bytes instead (random bytes of the reply's length)\n"
            "  --late-ms N            hold every reply back N ms\n"
+           "  --trickle-ms N         send the bytes of every reply N ms apart\n"
            "  --short N              send only the first N bytes of every reply\n"
-           "  --fault-commands CHARS e.g. tV: the commands the four faults above apply to\n"
+           "  --fault-commands CHARS e.g. tV: the commands the five faults above apply to\n"
            "  --reject-block K       answer \"B\" to block K of every write\n"
            "  --silent-after-echo    echo \"W\", then answer no block\n"
            "  --hangup-after K       close the line once K blocks are answered (0: after the echo)\n"

@@ -506,7 +506,7 @@ void DeviceModel::Schedule(const Action& action, Clock::time_point reference)
             due += kByteTime;  // the byte is there when its last stop bit is
         m_tx.push_back(TxItem{byte, due, false});
         m_txLineFree = due;
-        start = due;
+        start = due + action.gap;
     }
     if (action.hangUp) {
         m_tx.push_back(TxItem{0, std::max(start, m_txLineFree), true});

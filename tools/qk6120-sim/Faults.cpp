@@ -27,7 +27,8 @@ ShapedReply ShapeReply(Bytes reply, std::uint8_t command, const Faults& faults, 
         reply.clear();
 
     const auto delay = faults.late.count() > 0 ? faults.late : std::chrono::milliseconds(0);
-    return ShapedReply{std::move(reply), delay};
+    const auto gap = faults.trickle.count() > 0 ? faults.trickle : std::chrono::milliseconds(0);
+    return ShapedReply{std::move(reply), delay, gap};
 }
 
 }  // namespace qk6120

@@ -13,11 +13,12 @@ namespace qk6120 {
 struct Faults {
     // Reply faults. They shape every reply made to the command bytes listed in `commands` (every
     // command when empty); the echo of "W" and the replies to its blocks are replies of "W".
-    // Applied in this order: garbage replaces, short cuts, silent empties, late delays.
+    // Applied in this order: garbage replaces, short cuts, silent empties, late delays, trickle spaces.
     bool silent = false;           // send nothing
     bool garbage = false;          // send garbageBytes instead; random bytes of the reply's length when empty
     Bytes garbageBytes;
     std::chrono::milliseconds late{0};  // hold the reply's first byte back this long
+    std::chrono::milliseconds trickle{0};  // and each later byte of it this long after the one before
     int shortReply = -1;           // send only the first k bytes of each reply (k >= 0)
     std::string commands;          // e.g. "tV"; empty = all six
 
@@ -32,6 +33,7 @@ struct Faults {
 struct ShapedReply {
     Bytes bytes;
     std::chrono::milliseconds delay{0};
+    std::chrono::milliseconds gap{0};  // between two bytes of the reply
 };
 
 // True when the reply faults apply to replies of this command byte.

@@ -81,7 +81,7 @@ Action Protocol::TakeCommand(std::uint8_t byte, const DeviceState& state, const 
     }
 
     ShapedReply shaped = ShapeReply(std::move(reply), byte, faults, m_random);
-    Action action{std::move(shaped.bytes), shaped.delay};
+    Action action{std::move(shaped.bytes), shaped.delay, shaped.gap};
     if (byte != kCmdWrite)
         return action;
 
@@ -141,7 +141,7 @@ Action Protocol::TakeBlockByte(std::uint8_t byte, const DeviceState& state, cons
 
     ShapedReply shaped = faults.silentAfterEcho ? ShapedReply{} : ShapeReply(std::move(reply), kCmdWrite, faults, m_random);
     write.replies.push_back(shaped.bytes.empty() ? -1 : shaped.bytes.front());
-    Action action{std::move(shaped.bytes), shaped.delay};
+    Action action{std::move(shaped.bytes), shaped.delay, shaped.gap};
 
     // The sender stops exactly when the byte it reads is "B" and its own sum byte is not "B"; the
     // device follows the same rule on what it sent, so both sides agree on whether the write goes

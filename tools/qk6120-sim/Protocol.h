@@ -19,6 +19,7 @@ namespace qk6120 {
 struct Action {
     Bytes reply;                         // to send, in order (already shaped by the faults)
     std::chrono::milliseconds delay{0};  // before the first byte of it
+    std::chrono::milliseconds gap{0};    // between two bytes of it
     bool hangUp = false;                 // close the line once this reply has gone out
     bool writeEnded = false;             // this byte ended a write (see Writes().back())
 };

@@ -32,6 +32,9 @@ fi
 # dpkg-buildflags maps the current folder to "." (-ffile-prefix-map), so it runs from the top.
 cd "$root"
 eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
+# The package's files get the release's time, not the build's: the same tree gives the same package.
+SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l packaging/debian/changelog -S Timestamp)
+export SOURCE_DATE_EPOCH
 cmake -S . -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_INSTALL_PREFIX=/usr \

@@ -3,7 +3,7 @@
 # build machine in any file, search paths relative to $ORIGIN only, and every library of ours
 # found by the loader in the installed tree.
 #
-#   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DSTAGE=... -DPREFIX=... -DBINDIR=... -DLIBDIR=...
+#   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DSANITIZED=ON|OFF -DSTAGE=... -DPREFIX=... -DBINDIR=... -DLIBDIR=...
 #         -DPROGRAMS=... -DLIBRARIES=... -DDATA=... -P CheckInstall.cmake
 
 set(failures)
@@ -49,9 +49,18 @@ foreach(file IN LISTS installed)
   endif()
   file(RELATIVE_PATH name ${root} ${file})
 
+  file(READ ${file} magic LIMIT 4 HEX)
+  set(elf OFF)
+  if(magic STREQUAL "7f454c46")
+    set(elf ON)
+  endif()
+
   # Paths of the build machine: compressed files (manual pages, change log) are looked at as
-  # they unpack.
-  if(file MATCHES "\\.gz$")
+  # they unpack. A sanitized build's binaries name their sources in the sanitizers' reports by
+  # design; such a build is never packaged, so its binaries are left out of this look.
+  if(elf AND SANITIZED)
+    set(lines)
+  elseif(file MATCHES "\\.gz$")
     execute_process(COMMAND gzip -dc ${file} OUTPUT_VARIABLE text RESULT_VARIABLE result)
     string(REPLACE "\n" ";" lines "${text}")
   else()
@@ -67,8 +76,7 @@ foreach(file IN LISTS installed)
     endforeach()
   endforeach()
 
-  file(READ ${file} magic LIMIT 4 HEX)
-  if(NOT magic STREQUAL "7f454c46")
+  if(NOT elf)
     continue()
   endif()
   execute_process(COMMAND ${READELF} -d ${file} OUTPUT_VARIABLE dynamic RESULT_VARIABLE result)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # CI: builds the Debian package, checks it with lintian, installs it with apt-get and tries the
 # installed programs as a user would: from a folder of their own, with a clean environment and
-# the build tree moved out of reach. Then removes the package again.
+# the build tree moved out of reach. Then removes the package again (and a kovra package that was
+# installed before it).
 #
 #   scripts/ci-package.sh
 #
@@ -58,8 +59,10 @@ dpkg-deb --info "$deb" | sed -n '/Package:/,$p'
 
 apt_install lintian desktop-file-utils appstream man-db bash-completion binutils
 echo "--- lintian"
-lintian --fail-on error --info "$deb" 2>&1 | grep -v "running with root privileges" || true
-lintian --fail-on error "$deb" >/dev/null 2>&1 || fail "lintian reports errors"
+lintian_status=0
+lintian --fail-on error --info "$deb" >"$work/lintian.txt" 2>&1 || lintian_status=$?
+grep -v "running with root privileges" "$work/lintian.txt" || echo "no tags"
+[ "$lintian_status" -eq 0 ] || fail "lintian reports errors"
 
 # A small HEX image for the conversion: 4 bytes at 0x0000, then the end record.
 mkdir -p "$work/built" "$work/installed"
@@ -79,6 +82,7 @@ run() {
   (cd "$work/run" && env -i PATH=/usr/bin:/bin HOME="$work/home" LANG=C.UTF-8 "$@")
 }
 mkdir -p "$work/run" "$work/home"
+chmod 700 "$work/home"
 
 echo "--- installed files"
 while IFS= read -r file; do

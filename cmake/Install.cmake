@@ -54,10 +54,13 @@ function(kovra_man_pages)
   foreach(name IN LISTS ARGN)
     set(source ${PROJECT_SOURCE_DIR}/packaging/man/${name}.scd)
     set(configured ${PROJECT_BINARY_DIR}/man/${name}.scd)
-    set(page ${PROJECT_BINARY_DIR}/man/${name}.gz)
+    set(rendered ${PROJECT_BINARY_DIR}/man/${name})
+    set(page ${rendered}.gz)
     configure_file(${source} ${configured} @ONLY)
+    # Two steps, not a pipe: a page scdoc refuses must stop the build, not leave an empty page.
     add_custom_command(OUTPUT ${page}
-      COMMAND sh -c "'${KOVRA_SCDOC}' < '${configured}' | '${KOVRA_GZIP}' -9n > '${page}'"
+      COMMAND sh -c "'${KOVRA_SCDOC}' < '${configured}' > '${rendered}'"
+      COMMAND ${KOVRA_GZIP} -9nf ${rendered}
       DEPENDS ${configured}
       COMMENT "Rendering the manual page ${name}"
       VERBATIM)

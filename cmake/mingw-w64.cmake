@@ -22,9 +22,10 @@ set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -Wl,--exclude-libs,ALL")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static -Wl,--exclude-libs,ALL")
 
 # The Windows API in its wide form only, for Windows 7 and later; printf with the C99 formats the
-# Linux build has (%zu, %lld, correctly rounded %f), not the system runtime's older ones.
+# Linux build has (%zu, %lld, correctly rounded %f), not the system runtime's older ones; 64-bit file
+# offsets; localtime_r and the other reentrant POSIX calls the runtime offers.
 add_compile_definitions(UNICODE _UNICODE _WIN32_WINNT=0x0601 WINVER=0x0601 __USE_MINGW_ANSI_STDIO=1
-  _FILE_OFFSET_BITS=64)
+  _FILE_OFFSET_BITS=64 _POSIX_THREAD_SAFE_FUNCTIONS)
 
 # Test binaries run under Wine when the build runs them (CTest, test discovery).
 find_program(KOVRA_WINE wine)

@@ -14,6 +14,7 @@ cmake --build "$dir" -j2
 # Ours, and what every Windows since 7 carries.
 allowed='^(kovra-afx|kovra-win32|Trovix|KERNEL32|USER32|GDI32|COMCTL32|COMDLG32|SHELL32|ADVAPI32|ole32|msvcrt)\.dll$'
 status=0
+shopt -s nocasematch  # the system spells its DLL names as it likes
 for module in "$dir"/bin/*.exe "$dir"/bin/*.dll; do
   while read -r name; do
     if ! [[ $name =~ $allowed ]]; then

@@ -135,12 +135,13 @@ using SilentModel = ModelLine;
 
 TEST_F(SilentModel, ASilentReadEndsWithinItsTimeOut)
 {
-    // 16 bytes at 2 ms each and 100 ms: the read waits that long and not much longer.
+    // The first reading's 4 bytes get 100 + 4 x 2 ms; nothing comes, and the exchange ends there,
+    // having waited about that long and not much longer.
     const auto start = Clock::now();
     const Readings readings = QueryReadings(port);
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
     EXPECT_FALSE(readings[0].has_value());
-    EXPECT_GE(took, 120);
+    EXPECT_GE(took, 90);
     EXPECT_LT(took, 1000);
 }
 

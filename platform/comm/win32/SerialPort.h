@@ -35,7 +35,8 @@ struct LineState {
     std::uint16_t reserved1;
 };
 
-// Opens a serial device by its path (\\.\COM2), exclusively, synchronous; nullptr on failure.
+// Opens a serial device by its path (\\.\COM2), exclusively, synchronous; nullptr on failure. The
+// port pointer stands for the system's handle in the calls below.
 void* Open(const std::wstring& path, bool read, bool write);
 bool Close(void* port);
 bool SetTimeouts(void* port, const Timeouts& timeouts);

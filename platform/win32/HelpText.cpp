@@ -84,6 +84,9 @@ std::string HelpHtmlToText(const std::string& html)
             ++i;
         }
     }
+    // One line end closes the text, whatever the last tag asked for.
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
     Break(text, 1);
     return text;
 }

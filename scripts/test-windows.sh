@@ -41,7 +41,14 @@ trap cleanup EXIT
 step() { printf '\n== %s\n' "$*"; }
 fail() { echo "FAILED: $*" >&2; exit 1; }
 
-step "Wine prefix $WINEPREFIX"
+step "Wine prefix $WINEPREFIX on Xvfb"
+# A display of its own from the start: a program that loads USER32 without one waits for it.
+display=90
+while [[ -e /tmp/.X$display-lock ]]; do display=$((display + 1)); done
+export DISPLAY=:$display
+Xvfb "$DISPLAY" -screen 0 1024x768x24 >>"$wine_log" 2>&1 &
+pids+=($!)
+sleep 1
 wineboot -i >>"$wine_log" 2>&1
 # Every program of the prefix runs in one Wine desktop: title bars without a window manager, no
 # delay at exit, and the window check sees the program's windows.
@@ -78,12 +85,6 @@ for mode in "CleanModel:" "RejectingModel:--reject-block 5" "SilentModel:--silen
 done
 
 step "window check on Xvfb"
-display=90
-while [[ -e /tmp/.X$display-lock ]]; do display=$((display + 1)); done
-export DISPLAY=:$display
-Xvfb "$DISPLAY" -screen 0 1024x768x24 >>"$wine_log" 2>&1 &
-pids+=($!)
-sleep 1
 start_model "$work/com2" --log "$work/model.log"
 mkdir -p "$work/ui" "$work/linux"
 cp tests/fuzz/corpus/segments.hex "$work/ui/fw.hex"

@@ -37,9 +37,15 @@ std::string PortFailureText(const std::string& portName, DWORD error)
     // The device's own settings are the only ones this program asks a port for.
     text += ": " + (error == ERROR_BAD_COMMAND ? std::string("does not take 9600 baud, 8 data bits, 2 stop bits")
                                                 : ErrorReason(error).str());
+#ifdef _WIN32
+    // The system names its ports; the Device Manager shows which it has, and a USB adapter's number.
+    if (error == ERROR_FILE_NOT_FOUND && portName.rfind("Com", 0) == 0)
+        text += "; the Device Manager lists the COM ports this computer has";
+#else
     if (error == ERROR_ACCESS_DENIED)
         text += "; serial ports belong to the dialout group: sudo adduser $USER dialout, then log in again";
     else if (error == ERROR_FILE_NOT_FOUND && portName.rfind("Com", 0) == 0)
         text += "; name another device for it in the profile's [PORTS] section (" + portName + "=/dev/ttyUSB0)";
+#endif
     return text;
 }

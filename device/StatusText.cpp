@@ -1,6 +1,10 @@
 #include "StatusText.h"
 
+#ifdef _WIN32
+#include "platform/afx/SystemWin32.h"
+#else
 #include <iconv.h>
+#endif
 
 #include <bit>
 #include <cstdint>
@@ -34,6 +38,12 @@ std::array<BOOL, 4> FlagBits(BYTE flags)
             (flags & 0x10) ? TRUE : FALSE};
 }
 
+#ifdef _WIN32
+CString Cp1251ToUtf8(const std::string& bytes)
+{
+    return CString(afx_win32::Utf8FromCodePage(1251, bytes));
+}
+#else
 CString Cp1251ToUtf8(const std::string& bytes)
 {
     iconv_t cd = iconv_open("UTF-8", "CP1251");
@@ -60,6 +70,7 @@ CString Cp1251ToUtf8(const std::string& bytes)
     out.resize(out.size() - outLeft);
     return CString(out);
 }
+#endif
 
 CString ClockText(int hour, int minute, int second)
 {

@@ -3,7 +3,16 @@
 
 #include "TrovixApp.h"
 
+#ifdef _WIN32
+// Trovix.dll exports these two by name and nothing else; its callers import them at load time.
+#ifdef TROVIX_BUILDING
+#define TROVIX_API __declspec(dllexport)
+#else
+#define TROVIX_API __declspec(dllimport)
+#endif
+#else
 #define TROVIX_API __attribute__((visibility("default")))
+#endif
 
 // Writes the BIN image of the HEX file at path (its full path) beside it; problems are shown to
 // the user in message boxes. converter.m_bImageWritten tells the caller whether this call made

@@ -6,9 +6,13 @@
 #include <cerrno>
 #include <cstring>
 
+#ifdef _WIN32
+#include "FileWin32.h"
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#ifndef _WIN32
 namespace {
 
 thread_local DWORD lastError = ERROR_SUCCESS;
@@ -17,6 +18,7 @@ void SetLastError(DWORD error)
 {
     lastError = error;
 }
+#endif
 
 DWORD ErrorFromErrno(int errnoValue)
 {
@@ -45,7 +47,9 @@ DWORD ErrorFromErrno(int errnoValue)
     case EISDIR:
         return ERROR_DIRECTORY;
     case ENOSPC:
+#ifdef EDQUOT
     case EDQUOT:
+#endif
     case EFBIG:
         return ERROR_HANDLE_DISK_FULL;
     case EEXIST:

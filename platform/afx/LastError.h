@@ -24,8 +24,15 @@ inline constexpr DWORD ERROR_WRITE_PROTECT = 19;
 inline constexpr DWORD ERROR_DIRECTORY = 267;  // a folder where a file was expected
 inline constexpr DWORD ERROR_BAD_COMMAND = 22;  // the device did not take the settings
 
+#ifdef _WIN32
+// The system's own: what its calls leave there is what callers read, with nothing copied between.
+// Declared as the system declares them, so that a file that includes <windows.h> as well agrees.
+extern "C" __declspec(dllimport) unsigned long __stdcall GetLastError(void);
+extern "C" __declspec(dllimport) void __stdcall SetLastError(unsigned long error);
+#else
 DWORD GetLastError();
 void SetLastError(DWORD error);
+#endif
 
 // The platform's code for an errno value.
 DWORD ErrorFromErrno(int errnoValue);

@@ -2,7 +2,11 @@
 
 #include "Profile.h"
 
+#ifdef _WIN32
+#include "SystemWin32.h"
+#else
 #include <unistd.h>
+#endif
 
 #include <array>
 #include <string>
@@ -15,10 +19,15 @@ CWinApp* currentApp = nullptr;
 // given no name of its own.
 CString ProgramName()
 {
+#ifdef _WIN32
+    std::string name = afx_win32::ProgramFilePath();
+    name = name.substr(name.find_last_of("\\/") + 1);
+#else
     std::array<char, 4096> path{};
     const ssize_t n = readlink("/proc/self/exe", path.data(), path.size() - 1);
     std::string name = n > 0 ? std::string(path.data(), static_cast<std::size_t>(n)) : "kovra";
     name = name.substr(name.find_last_of('/') + 1);
+#endif
     const std::size_t dot = name.find_last_of('.');
     if (dot != std::string::npos && dot > 0)
         name.resize(dot);

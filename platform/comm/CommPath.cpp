@@ -38,6 +38,15 @@ void SetCommPathResolver(CommPathResolver resolver)
 
 std::string CommDevicePath(const std::string& portName)
 {
+#ifdef _WIN32
+    // "ComN" is the system's own COM port N, as \\.\COMN (the one spelling that reaches COM10 and
+    // above); a name in the system's device space is taken as it is. The system names its ports
+    // itself, so the resolver has no say here.
+    if (portName.rfind("\\\\.\\", 0) == 0 && portName.size() > 4)
+        return portName;
+    const int number = ComNumber(portName);
+    return number == 0 ? std::string() : "\\\\.\\COM" + std::to_string(number);
+#else
     if (!portName.empty() && portName.front() == '/')
         return portName;
     const int number = ComNumber(portName);
@@ -49,4 +58,5 @@ std::string CommDevicePath(const std::string& portName)
             return path;
     }
     return "/dev/ttyS" + std::to_string(number - 1);
+#endif
 }

@@ -11,6 +11,9 @@ namespace comm {
 
 struct CommPort {
     int m_fd = -1;
+#ifdef _WIN32
+    void* m_system = nullptr;  // the system's handle of the port
+#endif
     COMMTIMEOUTS m_timeouts{};  // all 0 until set: reads and writes wait without limit
     // The DCB as last applied. GetCommState reports from it the fields a tty has no room for
     // (XonLim, ErrorChar, fNull...), so that a Get after a Set gives back what was set.

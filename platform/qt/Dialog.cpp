@@ -3,6 +3,7 @@
 #include "AfxWindow.h"
 
 #include "platform/afx/Dialog.h"
+#include "platform/afx/DialogMap.h"
 #include "platform/afx/WinApp.h"
 
 #include <QEventLoop>
@@ -17,14 +18,9 @@ namespace {
 // say so when the window is made, not when the click never arrives.
 void CheckMapAgainstTemplate(const CDialog& dialog, const AfxWindow& window)
 {
-    for (const AFX_MSGMAP* map = dialog.GetMessageMap(); map; map = map->base) {
-        for (const AFX_MSGMAP_ENTRY& entry : map->entries) {
-            if (entry.fromControl && !window.Child(entry.id)) {
-                std::fprintf(stderr, "dialog %u: message map names control %u, which the template lacks\n",
-                             window.id, entry.id);
-                std::abort();
-            }
-        }
+    if (const auto missing = AfxControlMissingFromTemplate(dialog, [&window](UINT id) { return window.Child(id) != nullptr; })) {
+        std::fprintf(stderr, "dialog %u: message map names control %u, which the template lacks\n", window.id, *missing);
+        std::abort();
     }
 }
 
@@ -32,17 +28,7 @@ void CheckMapAgainstTemplate(const CDialog& dialog, const AfxWindow& window)
 void HideUnhandledHelp(CDialog& dialog, AfxWindow& window)
 {
     AfxWindow* help = window.Child(ID_HELP);
-    if (!help || !help->widget)
-        return;
-    bool handled = false;
-    for (const AFX_MSGMAP* map = dialog.GetMessageMap(); map && !handled; map = map->base)
-        for (const AFX_MSGMAP_ENTRY& entry : map->entries)
-            handled = handled || (entry.message == WM_COMMAND && entry.id == ID_HELP);
-    if (CWinApp* app = AfxGetApp(); !handled && app)
-        for (const AFX_MSGMAP* map = app->GetMessageMap(); map && !handled; map = map->base)
-            for (const AFX_MSGMAP_ENTRY& entry : map->entries)
-                handled = handled || (entry.message == WM_COMMAND && entry.id == ID_HELP);
-    if (!handled)
+    if (help && help->widget && !AfxCommandIsHandled(dialog, ID_HELP))
         help->widget->hide();
 }
 

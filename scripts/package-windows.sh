@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Packs the Windows build into kovra-<version>-win64.zip: kovra.exe, Trovix.dll, the framework's
+# DLLs, kovractl.exe where the tree builds it, and the help text (kovra-help.html) in one folder
+# kovra-<version>/. Nothing else is needed on a clean 64-bit Windows 7 or later: every module
+# imports only the system's DLLs and ours (scripts/build-windows.sh checks that).
+# Usage: scripts/package-windows.sh [windows-build-folder] [output-folder]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+win=$(realpath "${1:-build-windows}")
+out=$(realpath "${2:-.}")
+version=$(sed -n 's/^project(kovra VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+[[ -n $version ]] || { echo "no version in CMakeLists.txt" >&2; exit 1; }
+name=kovra-$version
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+mkdir "$stage/$name"
+
+for file in kovra.exe Trovix.dll kovra-afx.dll kovra-win32.dll; do
+  [[ -f $win/bin/$file ]] || { echo "missing $win/bin/$file: run scripts/build-windows.sh" >&2; exit 1; }
+  cp "$win/bin/$file" "$stage/$name/"
+done
+[[ -f $win/bin/kovractl.exe ]] && cp "$win/bin/kovractl.exe" "$stage/$name/"
+x86_64-w64-mingw32-strip --strip-unneeded "$stage/$name"/*.exe "$stage/$name"/*.dll
+
+# The help text the program shows, as the page it is written as.
+{
+  echo '<!DOCTYPE html>'
+  echo '<html><head><meta charset="utf-8"><title>kovra — Help</title></head><body>'
+  sed -n '/R"html(/,/)html"/p' res/Help.cpp | sed '1s/.*R"html(//; $s/)html".*//'
+  echo '</body></html>'
+} > "$stage/$name/kovra-help.html"
+
+zip_file=$out/$name-win64.zip
+rm -f "$zip_file"
+(cd "$stage" && zip -qr9 "$zip_file" "$name")
+echo "$zip_file"
+unzip -l "$zip_file"

@@ -1,6 +1,8 @@
 // The status poll and the echo test through the real main window, its "Com2" on the device model:
 // ticks are WM_TIMER messages sent to the window, clicks are the button's WM_COMMAND.
-#include "WindowOnModel.h"
+#include "MainWindowFixture.h"
+
+#include <QElapsedTimer>
 
 #include "device/StatusText.h"
 
@@ -97,19 +99,19 @@ public:
 
 }  // namespace
 
-class PollWindow : public WindowOnModel {
+class PollWindow : public MainWindowOnModel {
 protected:
     std::string Title() const
     {
         CString title;
-        dlg->GetWindowText(title);
+        m_dlg->GetWindowText(title);
         return title.str();
     }
 
     std::string Text(UINT id) const
     {
         CString text;
-        dlg->GetDlgItem(static_cast<int>(id))->GetWindowText(text);
+        m_dlg->GetDlgItem(static_cast<int>(id))->GetWindowText(text);
         return text.str();
     }
 
@@ -119,7 +121,7 @@ protected:
     {
         std::vector<bool> flags;
         for (UINT id : {IDC_FLAG1, IDC_FLAG2, IDC_FLAG3, IDC_FLAG4})
-            flags.push_back(dlg->GetDlgItem(static_cast<int>(id))->SendMessage(BM_GETCHECK) == BST_CHECKED);
+            flags.push_back(m_dlg->GetDlgItem(static_cast<int>(id))->SendMessage(BM_GETCHECK) == BST_CHECKED);
         return flags;
     }
 
@@ -127,7 +129,7 @@ protected:
 
     std::string Received() const
     {
-        const qk6120::Bytes bytes = model.Received();
+        const qk6120::Bytes bytes = m_model.Received();
         return std::string(bytes.begin(), bytes.end());
     }
 
@@ -151,7 +153,7 @@ protected:
         return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     }
 
-    void ClickTest() { dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TEST, BN_CLICKED), 0); }
+    void ClickTest() { m_dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TEST, BN_CLICKED), 0); }
     void UserClicksFlag1() { static_cast<QAbstractButton*>(Widget(IDC_FLAG1))->click(); }
 };
 
@@ -244,12 +246,12 @@ TEST_F(PollWindow, ReadingsWithOneDecimalInTheirOwnField)
     };
     for (const Case& c : {Case{23.5f, "T1 = 23.5"}, Case{5.0f, "T1 = 5.0"}, Case{123.456f, "T1 = 123.5"},
                           Case{-0.04f, "T1 = -0.0"}}) {
-        model.SetReading(0, c.value);
+        m_model.SetReading(0, c.value);
         TickPhase(0);
         EXPECT_EQ(Text(IDC_T1), c.text) << c.value;
     }
     // The single-precision value is formatted: 99.95f is 99.9499969...
-    model.SetReadings({-12.25f, 0.0f, 99.95f, 1000.0f});
+    m_model.SetReadings({-12.25f, 0.0f, 99.95f, 1000.0f});
     TickPhase(0);
     EXPECT_EQ(Readings(), (std::vector<std::string>{"T1 = -12.2", "T2 = 0.0", "T3 = 99.9", "T4 = 1000.0"}));
 }
@@ -266,10 +268,10 @@ TEST_F(PollWindow, BatteryAsBarAndVoltage)
     // In this order, so that every case moves the bar.
     for (const Case& c : {Case{512, "2.50V", 512}, Case{0, "0.00V", 0}, Case{1023, "5.00V", 1023},
                           Case{2000, "9.78V", 1024}, Case{100, "0.49V", 100}, Case{65535, "320.31V", 1024}}) {
-        model.SetBattery(c.raw);
+        m_model.SetBattery(c.raw);
         TickPhase(2);
         EXPECT_EQ(Text(IDC_VOLTAGE), c.voltage) << c.raw;
-        EXPECT_EQ(dlg->m_ctlBattery.GetPos(), c.position) << c.raw;
+        EXPECT_EQ(m_dlg->m_ctlBattery.GetPos(), c.position) << c.raw;
         EXPECT_EQ(Bar()->value(), c.position) << c.raw;
         EXPECT_EQ(Bar()->value() == Bar()->maximum(), c.raw >= 1024) << c.raw << ": full bar";
     }
@@ -285,11 +287,11 @@ TEST_F(PollWindow, FlagsFromBitsSevenToFour)
     // In this order, so that every case changes boxes.
     for (const Case& c : {Case{0xF0, {true, true, true, true}}, Case{0x0F, {false, false, false, false}},
                           Case{0xA0, {true, false, true, false}}, Case{0x5F, {false, true, false, true}}}) {
-        model.SetFlags(c.flags);
+        m_model.SetFlags(c.flags);
         TickPhase(1);
         EXPECT_EQ(Flags(), c.boxes) << int{c.flags};
-        EXPECT_EQ((std::vector<bool>{dlg->m_bFlag1 == TRUE, dlg->m_bFlag2 == TRUE, dlg->m_bFlag3 == TRUE,
-                                     dlg->m_bFlag4 == TRUE}),
+        EXPECT_EQ((std::vector<bool>{m_dlg->m_bFlag1 == TRUE, m_dlg->m_bFlag2 == TRUE, m_dlg->m_bFlag3 == TRUE,
+                                     m_dlg->m_bFlag4 == TRUE}),
                   c.boxes);
     }
 }
@@ -319,28 +321,28 @@ TEST_F(PollWindow, VersionTextOfAnyLengthDecodedFromWindows1251)
         {"255 Cyrillic letters", cyrillic255, cyrillicShown.toStdString()},
     };
     for (const Case& c : cases) {
-        model.SetVersion(std::string_view(c.sent));
+        m_model.SetVersion(std::string_view(c.sent));
         TickPhase(3);
         EXPECT_EQ(Text(IDC_VERSION), c.shown) << c.name;
-        EXPECT_EQ(dlg->m_strVersion.str(), c.shown) << c.name;
+        EXPECT_EQ(m_dlg->m_strVersion.str(), c.shown) << c.name;
     }
 }
 
 TEST_F(PollWindow, VersionWithoutItsEchoKeepsTheText)
 {
     Open();
-    model.SetVersion(std::string_view("first"));
+    m_model.SetVersion(std::string_view("first"));
     TickPhase(3);
     ASSERT_EQ(Text(IDC_VERSION), "first");
 
-    model.SetVersion(std::string_view("second"));
+    m_model.SetVersion(std::string_view("second"));
     struct Case {
         const char* name;
         qk6120::Faults faults;
     };
     for (const Case& c : {Case{"no reply", Silent()}, Case{"wrong echo", Garbage({'X', 6, 's', 'e', 'c', 'o', 'n', 'd'})},
                           Case{"lower-case echo", Garbage({'v', 6, 's', 'e', 'c', 'o', 'n', 'd'})}}) {
-        model.SetFaults(c.faults);
+        m_model.SetFaults(c.faults);
         TickPhase(3);
         EXPECT_EQ(Text(IDC_VERSION), "first") << c.name;
     }
@@ -369,20 +371,20 @@ TEST_F(PollWindow, ShortOrMissingRepliesKeepWhatTheWindowShowed)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        model.ClearFaults();
-        model.SetReadings({1.5f, 2.5f, 3.5f, 4.5f});
-        model.SetFlags(0xF0);
-        model.SetBattery(512);
-        model.SetVersion(std::string_view("old"));
+        m_model.ClearFaults();
+        m_model.SetReadings({1.5f, 2.5f, 3.5f, 4.5f});
+        m_model.SetFlags(0xF0);
+        m_model.SetBattery(512);
+        m_model.SetVersion(std::string_view("old"));
         Rotation();
         ASSERT_EQ(Readings(), (std::vector<std::string>{"T1 = 1.5", "T2 = 2.5", "T3 = 3.5", "T4 = 4.5"}));
 
-        model.SetReadings({11.5f, 12.5f, 13.5f, 14.5f});
+        m_model.SetReadings({11.5f, 12.5f, 13.5f, 14.5f});
         // Not 0x60 either: the leftover command byte 0x6C must not show as flags 2 and 3.
-        model.SetFlags(0x90);
-        model.SetBattery(1000);
-        model.SetVersion(std::string_view("new version"));
-        model.SetFaults(c.faults);
+        m_model.SetFlags(0x90);
+        m_model.SetBattery(1000);
+        m_model.SetVersion(std::string_view("new version"));
+        m_model.SetFaults(c.faults);
         Rotation();
 
         EXPECT_EQ(Text(IDC_T1), c.kept.t1 ? "T1 = 1.5" : "T1 = 11.5");
@@ -400,10 +402,10 @@ TEST_F(PollWindow, ShortOrMissingRepliesKeepWhatTheWindowShowed)
 TEST_F(PollWindow, VersionWithoutItsLengthEndsAtOnce)
 {
     Open();
-    model.SetVersion(std::string_view("kept"));
+    m_model.SetVersion(std::string_view("kept"));
     TickPhase(3);
     ASSERT_EQ(Text(IDC_VERSION), "kept");
-    model.SetFaults(Only("V", Short(1)));  // the echo "V" and nothing more
+    m_model.SetFaults(Only("V", Short(1)));  // the echo "V" and nothing more
     PollTickCounter() = 3;
     const long long ms = TickMs();
     EXPECT_EQ(Text(IDC_VERSION), "kept");
@@ -416,9 +418,9 @@ TEST_F(PollWindow, VersionWithoutItsLengthEndsAtOnce)
 TEST_F(PollWindow, LateReplyNeverShowsInAnotherField)
 {
     Open();
-    model.SetReadings({1.0f, 2.0f, 3.0f, 4.0f});
-    model.SetFlags(0xA0);
-    model.SetFaults(Only("t", Late(150ms)));
+    m_model.SetReadings({1.0f, 2.0f, 3.0f, 4.0f});
+    m_model.SetFlags(0xA0);
+    m_model.SetFaults(Only("t", Late(150ms)));
     const auto start = std::chrono::steady_clock::now();
     TickPhase(0);
     const std::vector<std::string> own = {"T1 = 1.0", "T2 = 2.0", "T3 = 3.0", "T4 = 4.0"};
@@ -436,7 +438,7 @@ TEST_F(PollWindow, LateReplyNeverShowsInAnotherField)
 TEST_F(PollWindow, SilentDeviceBoundsEveryTickByItsReadTimeOuts)
 {
     Open();
-    model.SetFaults(Silent());
+    m_model.SetFaults(Silent());
     constexpr long long kMarginMs = 300;
     const long long bounds[4] = {432, 102, 104, 102};
     for (int phase = 0; phase < 4; ++phase) {
@@ -455,13 +457,13 @@ TEST_F(PollWindow, SilentDeviceBoundsEveryTickByItsReadTimeOuts)
 TEST_F(PollWindow, WithoutAPortTicksCostNothingAndStillShowTheClock)
 {
     const std::unique_ptr<void, decltype(&CloseHandle)> holder(
-        CreateFileA(model.SlavePath().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+        CreateFileA(m_model.SlavePath().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                     FILE_ATTRIBUTE_NORMAL, nullptr),
         &CloseHandle);
     ASSERT_NE(holder.get(), INVALID_HANDLE_VALUE);
     Open();
-    ASSERT_EQ(dlg->m_hComm, INVALID_HANDLE_VALUE);
-    ASSERT_EQ(prompts.Texts(), std::vector<std::string>{"Порт занят, либо не существует!"});
+    ASSERT_EQ(m_dlg->m_hComm, INVALID_HANDLE_VALUE);
+    ASSERT_EQ(m_prompts.Texts(), std::vector<std::string>{"Порт занят, либо не существует!"});
 
     UserClicksFlag1();
     const std::string before = ClockNow();
@@ -476,8 +478,8 @@ TEST_F(PollWindow, WithoutAPortTicksCostNothingAndStillShowTheClock)
     EXPECT_EQ(PollTickCounter(), 8) << "the phases go on";
     EXPECT_EQ(Flags()[0], false) << "the controls are refreshed";
     ClickTest();
-    EXPECT_EQ(prompts.messages.size(), 1u) << "no echo test without a port";
-    EXPECT_TRUE(model.WaitForRepliesSent(1s));
+    EXPECT_EQ(m_prompts.messages.size(), 1u) << "no echo test without a port";
+    EXPECT_TRUE(m_model.WaitForRepliesSent(1s));
     EXPECT_EQ(Received(), "");
 }
 
@@ -489,8 +491,8 @@ TEST_F(PollWindow, LineBusyTicksShowTheClockAndMakeNoExchange)
     Tick();
     ASSERT_EQ(Received(), "t");
 
-    dlg->m_bLineBusy = TRUE;
-    dlg->SetWindowText("busy");
+    m_dlg->m_bLineBusy = TRUE;
+    m_dlg->SetWindowText("busy");
     UserClicksFlag1();
     const std::string before = ClockNow();
     for (int i = 0; i < 3; ++i)
@@ -500,7 +502,7 @@ TEST_F(PollWindow, LineBusyTicksShowTheClockAndMakeNoExchange)
     EXPECT_EQ(Flags()[0], false) << "the controls are refreshed";
     EXPECT_EQ(PollTickCounter(), 1);
 
-    dlg->m_bLineBusy = FALSE;
+    m_dlg->m_bLineBusy = FALSE;
     Tick();
     // The model logs bytes in the order they came: anything sent while busy would stand before "l".
     EXPECT_EQ(Received(), "tl");
@@ -524,19 +526,20 @@ TEST_F(PollWindow, EchoTestSaysOkOnlyWhenTheEchoComesBack)
         {"echo after the read gave up", Late(400ms), false},
     };
     for (const Case& c : cases) {
-        model.SetFaults(c.faults);
-        prompts.messages.clear();
-        dlg->m_strT1 = "not shown";
+        m_model.SetFaults(c.faults);
+        m_prompts.messages.clear();
+        m_dlg->m_strT1 = "not shown";
         ClickTest();
         if (c.ok) {
-            ASSERT_EQ(prompts.messages.size(), 1u) << c.name;
-            EXPECT_EQ(prompts.messages[0].text, "OK!!!");
-            EXPECT_EQ(prompts.messages[0].type, UINT{MB_OK});
+            ASSERT_EQ(m_prompts.messages.size(), 1u) << c.name;
+            EXPECT_EQ(m_prompts.messages[0].text, "OK!!!");
+            EXPECT_EQ(m_prompts.messages[0].type, UINT{MB_OK});
         } else {
-            EXPECT_TRUE(prompts.messages.empty()) << c.name;
+            EXPECT_TRUE(m_prompts.messages.empty()) << c.name;
         }
         EXPECT_EQ(Text(IDC_T1), "") << "the echo test does not refresh the controls";
-        std::this_thread::sleep_for(c.faults.late);  // a late echo is gone before the next case
+        // A late echo is gone before the next case.
+        ASSERT_TRUE(m_model.WaitForRepliesSent(c.faults.late + 2000ms)) << c.name;
     }
     EXPECT_EQ(Received(), Repeat("E", static_cast<int>(cases.size())));
 }

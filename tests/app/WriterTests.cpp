@@ -1,7 +1,9 @@
 // "Запись" through the main window's message map, against the device model on a pseudo-terminal:
 // what goes on the line from which file, the four endings with their messages and the state of the
 // windows while each message shows, the drain, and the poll kept off the line.
-#include "WindowOnModel.h"
+#include "MainWindowFixture.h"
+
+#include <QElapsedTimer>
 
 #include "ScratchDir.h"
 
@@ -142,18 +144,18 @@ struct Seen {
     int barPos = -1;
 };
 
-class WriterTest : public WindowOnModel {
+class WriterTest : public MainWindowOnModel {
 protected:
     CManagerDlg& OpenWithWatch()
     {
         CManagerDlg& window = Open();
-        prompts.onMessage = [this](const ShownMessage& m) {
+        m_prompts.onMessage = [this](const ShownMessage& m) {
             Seen s;
             s.text = m.text;
             s.type = m.type;
-            CProgressDlg* progress = dlg->m_pProgress;
+            CProgressDlg* progress = m_dlg->m_pProgress;
             s.progressUp = progress && progress->m_hWnd && progress->IsWindowVisible();
-            s.mainEnabled = dlg->IsWindowEnabled() != FALSE;
+            s.mainEnabled = m_dlg->IsWindowEnabled() != FALSE;
             if (s.progressUp) {
                 s.progressTitle = progress->m_hWnd->widget->windowTitle();
                 s.percent = static_cast<QLabel*>(progress->GetDlgItem(IDC_PERCENT)->m_hWnd->widget.data())->text();
@@ -175,16 +177,16 @@ protected:
 
     void ClickWrite(const std::string& path)
     {
-        prompts.filesToChoose.push_back(path);
-        dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_WRITE, BN_CLICKED), 0);
+        m_prompts.filesToChoose.push_back(path);
+        m_dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_WRITE, BN_CLICKED), 0);
     }
 
     // The state after the handler returned: no progress window, the main window usable.
     void ExpectWindowsBack()
     {
-        EXPECT_EQ(dlg->m_pProgress ? dlg->m_pProgress->m_hWnd : nullptr, nullptr);
-        EXPECT_TRUE(dlg->IsWindowEnabled());
-        EXPECT_FALSE(dlg->m_bLineBusy);
+        EXPECT_EQ(m_dlg->m_pProgress ? m_dlg->m_pProgress->m_hWnd : nullptr, nullptr);
+        EXPECT_TRUE(m_dlg->IsWindowEnabled());
+        EXPECT_FALSE(m_dlg->m_bLineBusy);
     }
 
     ScratchDir scratch;
@@ -235,15 +237,15 @@ TEST_P(ImageTest, SendsTheFileAndFillerAsTheLineCarriesThem)
         std::copy_n(cod.begin() + kHeader, std::min(cod.size() - kHeader, kRead), data.begin());
     data.resize(kSent);
 
-    ASSERT_EQ(prompts.Texts(), std::vector<std::string>{kSuccess});
-    ASSERT_TRUE(model.WaitForWritesEnded(1, 2000ms));
-    const auto write = model.LastWrite();
+    ASSERT_EQ(m_prompts.Texts(), std::vector<std::string>{kSuccess});
+    ASSERT_TRUE(m_model.WaitForWritesEnded(1, 2000ms));
+    const auto write = m_model.LastWrite();
     ASSERT_TRUE(write);
     EXPECT_EQ(write->end, qk6120::WriteEnd::Complete);
     EXPECT_TRUE(write->header == header) << "header";
     EXPECT_TRUE(write->data == data) << "blocks";
     // The whole line, byte for byte: nothing else went out, and every sum is right.
-    const Bytes received = model.Received();
+    const Bytes received = m_model.Received();
     EXPECT_EQ(received.size(), 1u + 256u + 240u * 129u);
     EXPECT_TRUE(received == LineOf(header, data));
     ExpectWindowsBack();
@@ -280,7 +282,7 @@ TEST_P(NotAnImageTest, IsRefusedAndNothingGoesOnTheLine)
     EXPECT_EQ(crt::rand() & 0xFF, next) << "filler was drawn";
     // Whatever a write would have sent would be there by now; the model saw nothing at all.
     std::this_thread::sleep_for(200ms);
-    EXPECT_TRUE(model.Received().empty());
+    EXPECT_TRUE(m_model.Received().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(device, NotAnImageTest,
@@ -326,7 +328,7 @@ TEST_F(WriterTest, EachBlockMovesTheBarAndThePercentage)
 
     ClickWrite(File(MakeCod(kHeader + kSent, 16)));
 
-    ASSERT_EQ(prompts.Texts(), std::vector<std::string>{kSuccess});
+    ASSERT_EQ(m_prompts.Texts(), std::vector<std::string>{kSuccess});
     ASSERT_EQ(shown.size(), kBlocks);
     EXPECT_EQ(shown[0], std::make_pair(0, QString(" 0 %")));
     for (int i = 1; i < static_cast<int>(kBlocks); ++i)
@@ -369,7 +371,7 @@ class NoAnswerTest : public WriterTest, public testing::WithParamInterface<NoAns
 TEST_P(NoAnswerTest, OnlyTheCommandGoesOutAndTheMessageShowsOverTheProgressWindow)
 {
     OpenWithWatch();
-    model.SetFaults(GetParam().faults);
+    m_model.SetFaults(GetParam().faults);
 
     ClickWrite(File(MakeCod(kHeader + kSent, 4)));
 
@@ -379,8 +381,8 @@ TEST_P(NoAnswerTest, OnlyTheCommandGoesOutAndTheMessageShowsOverTheProgressWindo
     EXPECT_TRUE(seen[0].progressUp);
     EXPECT_FALSE(seen[0].mainEnabled);
     ExpectWindowsBack();
-    ASSERT_TRUE(model.WaitForRepliesSent(2000ms));
-    EXPECT_EQ(Text(model.Received()), "W");
+    ASSERT_TRUE(m_model.WaitForRepliesSent(2000ms));
+    EXPECT_EQ(Text(m_model.Received()), "W");
 }
 
 INSTANTIATE_TEST_SUITE_P(device, NoAnswerTest, testing::ValuesIn(kNoAnswerCases),
@@ -394,9 +396,9 @@ TEST_F(WriterTest, WithoutAnOpenPortTheDeviceDoesNotAnswer)
 
     ClickWrite(File(MakeCod(kHeader + kSent, 4)));
 
-    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{kNoAnswer});
+    EXPECT_EQ(m_prompts.Texts(), std::vector<std::string>{kNoAnswer});
     ExpectWindowsBack();
-    EXPECT_TRUE(model.Received().empty());
+    EXPECT_TRUE(m_model.Received().empty());
 }
 
 namespace {
@@ -413,7 +415,7 @@ TEST_P(RejectTest, StopsAtTheRejectedBlock)
     OpenWithWatch();
     qk6120::Faults faults;
     faults.rejectBlock = k;
-    model.SetFaults(faults);
+    m_model.SetFaults(faults);
     const Bytes cod = MakeCod(kHeader + kSent, 5);
 
     ClickWrite(File(cod));
@@ -424,11 +426,11 @@ TEST_P(RejectTest, StopsAtTheRejectedBlock)
     EXPECT_FALSE(seen[0].progressUp);
     EXPECT_TRUE(seen[0].mainEnabled);
     ExpectWindowsBack();
-    ASSERT_TRUE(model.WaitForWritesEnded(1, 2000ms));
-    EXPECT_EQ(model.LastWrite()->end, qk6120::WriteEnd::Rejected);
+    ASSERT_TRUE(m_model.WaitForWritesEnded(1, 2000ms));
+    EXPECT_EQ(m_model.LastWrite()->end, qk6120::WriteEnd::Rejected);
     const Bytes header(cod.begin(), cod.begin() + kHeader);
     const Bytes data(cod.begin() + kHeader, cod.end());
-    EXPECT_TRUE(model.Received() == LineOf(header, data, static_cast<std::size_t>(k) + 1));
+    EXPECT_TRUE(m_model.Received() == LineOf(header, data, static_cast<std::size_t>(k) + 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(device, RejectTest, testing::Values(0, 1, 119, 239));
@@ -442,13 +444,13 @@ TEST_F(WriterTest, BForABlockThatSumsToBIsAnAcceptance)
     // The model answers "B" to block 3 whatever its sum, and its own sum byte "B" to block 0.
     qk6120::Faults faults;
     faults.rejectBlock = 3;
-    model.SetFaults(faults);
+    m_model.SetFaults(faults);
 
     ClickWrite(File(cod));
 
-    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{kSuccess});
-    ASSERT_TRUE(model.WaitForWritesEnded(1, 2000ms));
-    const auto write = model.LastWrite();
+    EXPECT_EQ(m_prompts.Texts(), std::vector<std::string>{kSuccess});
+    ASSERT_TRUE(m_model.WaitForWritesEnded(1, 2000ms));
+    const auto write = m_model.LastWrite();
     EXPECT_EQ(write->end, qk6120::WriteEnd::Complete);
     EXPECT_EQ(write->BlockCount(), kBlocks);
     ASSERT_GT(write->replies.size(), 3u);
@@ -462,13 +464,13 @@ TEST_F(WriterTest, BForEveryBlockThatSumsToBWhenTheDeviceEchoesSums)
     Bytes cod = MakeCod(kHeader + kSent, 8);
     for (std::size_t k = 0; k < kBlocks; k += 2)
         SetBlockSum(cod, k, 'B');
-    model.SetAcceptEchoesSum(true);
+    m_model.SetAcceptEchoesSum(true);
 
     ClickWrite(File(cod));
 
-    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{kSuccess});
-    ASSERT_TRUE(model.WaitForWritesEnded(1, 2000ms));
-    EXPECT_EQ(model.LastWrite()->BlockCount(), kBlocks);
+    EXPECT_EQ(m_prompts.Texts(), std::vector<std::string>{kSuccess});
+    ASSERT_TRUE(m_model.WaitForWritesEnded(1, 2000ms));
+    EXPECT_EQ(m_model.LastWrite()->BlockCount(), kBlocks);
 }
 
 // Mended: a device that falls silent after the echo is never reported as written; the block
@@ -478,7 +480,7 @@ TEST_F(WriterTest, SilenceAfterTheEchoFailsAtBlockZero)
     OpenWithWatch();
     qk6120::Faults faults;
     faults.silentAfterEcho = true;
-    model.SetFaults(faults);
+    m_model.SetFaults(faults);
     const Bytes cod = MakeCod(kHeader + kSent, 9);
 
     QElapsedTimer clock;
@@ -493,8 +495,8 @@ TEST_F(WriterTest, SilenceAfterTheEchoFailsAtBlockZero)
     ExpectWindowsBack();
     const Bytes header(cod.begin(), cod.begin() + kHeader);
     const Bytes data(cod.begin() + kHeader, cod.end());
-    ASSERT_TRUE(model.WaitForBytesReceived(1 + kHeader + kBlock + 1, 2000ms));
-    EXPECT_TRUE(model.Received() == LineOf(header, data, 1));
+    ASSERT_TRUE(m_model.WaitForBytesReceived(1 + kHeader + kBlock + 1, 2000ms));
+    EXPECT_TRUE(m_model.Received() == LineOf(header, data, 1));
     // The reply is awaited for a second in all, and not much longer.
     EXPECT_GE(elapsed, 1000);
     EXPECT_LT(elapsed, 1000 + 102 + 3000);
@@ -513,18 +515,18 @@ TEST_F(WriterTest, StaleInputIsDrainedBeforeTheCommand)
     late.garbage = true;
     late.garbageBytes = stale;
     late.late = 300ms;
-    model.SetFaults(late);
+    m_model.SetFaults(late);
     // The echo test gives up after 102 ms; its late answer arrives afterwards and waits.
     window.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TEST, BN_CLICKED), 0);
-    ASSERT_TRUE(prompts.messages.empty());
-    ASSERT_TRUE(model.WaitForRepliesSent(3000ms));
-    model.ClearFaults();
-    ASSERT_EQ(model.Sent(), stale);
+    ASSERT_TRUE(m_prompts.messages.empty());
+    ASSERT_TRUE(m_model.WaitForRepliesSent(3000ms));
+    m_model.ClearFaults();
+    ASSERT_EQ(m_model.Sent(), stale);
 
     ClickWrite(File(MakeCod(kHeader + kSent, 10)));
 
-    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{kSuccess});
-    const auto log = model.Log();
+    EXPECT_EQ(m_prompts.Texts(), std::vector<std::string>{kSuccess});
+    const auto log = m_model.Log();
     const auto w = std::find_if(log.begin(), log.end(),
                                 [](const qk6120::LogEntry& e) { return e.direction == Direction::Received && e.byte == 'W'; });
     ASSERT_NE(w, log.end());
@@ -556,16 +558,16 @@ TEST_P(OpenErrorTest, FileOpenErrorAndNothingSent)
 
     ClickWrite(GetParam().path);
 
-    ASSERT_EQ(prompts.filters.size(), 1u);
-    EXPECT_EQ(prompts.filters[0], kFilter);
-    EXPECT_EQ(prompts.dialogFlags[0], static_cast<DWORD>(OFN_HIDEREADONLY));
+    ASSERT_EQ(m_prompts.filters.size(), 1u);
+    EXPECT_EQ(m_prompts.filters[0], kFilter);
+    EXPECT_EQ(m_prompts.dialogFlags[0], static_cast<DWORD>(OFN_HIDEREADONLY));
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].text, "File open error");
     EXPECT_EQ(seen[0].type, static_cast<UINT>(MB_OK));
     EXPECT_FALSE(seen[0].progressUp);
     EXPECT_TRUE(seen[0].mainEnabled);
     ExpectWindowsBack();
-    EXPECT_TRUE(model.Received().empty());
+    EXPECT_TRUE(m_model.Received().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(device, OpenErrorTest,
@@ -599,9 +601,9 @@ TEST_F(WriterTest, NamedPipeIsRefusedWithoutWaiting)
     guard.join();
 
     EXPECT_FALSE(released) << "the open waited for a writer";
-    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{"File open error"});
+    EXPECT_EQ(m_prompts.Texts(), std::vector<std::string>{"File open error"});
     ExpectWindowsBack();
-    EXPECT_TRUE(model.Received().empty());
+    EXPECT_TRUE(m_model.Received().empty());
 }
 
 // The line closing in the middle of a write: the block whose reply cannot come fails.
@@ -610,21 +612,21 @@ TEST_F(WriterTest, LineClosingMidWriteFailsAtTheBlockAfterTheLastAnswer)
     OpenWithWatch();
     qk6120::Faults faults;
     faults.hangUpAfterBlocks = 5;
-    model.SetFaults(faults);
+    m_model.SetFaults(faults);
 
     ClickWrite(File(MakeCod(kHeader + kSent, 14)));
 
-    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{"Запись провалена на 5 блоке"});
+    EXPECT_EQ(m_prompts.Texts(), std::vector<std::string>{"Запись провалена на 5 блоке"});
     ExpectWindowsBack();
-    EXPECT_TRUE(model.IsHungUp());
+    EXPECT_TRUE(m_model.IsHungUp());
 }
 
 // The main window is disabled while the write runs: its close box does nothing then, as a
 // disabled window takes no input.
 TEST_F(WriterTest, MainWindowCannotBeClosedWhileTheWriteRuns)
 {
-    dlg = std::make_unique<CManagerDlg>();
-    theApp.m_pMainWnd = dlg.get();
+    m_dlg = std::make_unique<CManagerDlg>();
+    theApp.m_pMainWnd = m_dlg.get();
     const std::string path = File(MakeCod(kHeader + kSent, 15));
     QObject context;  // pending calls die with the test
     bool closeTried = false;
@@ -634,19 +636,19 @@ TEST_F(WriterTest, MainWindowCannotBeClosedWhileTheWriteRuns)
         // Runs inside the first block's SetBarPos.
         QTimer::singleShot(0, &context, [&] {
             closeTried = true;
-            enabledAtClose = dlg->IsWindowEnabled() != FALSE;
+            enabledAtClose = m_dlg->IsWindowEnabled() != FALSE;
             Window()->close();
         });
         ClickWrite(path);
         QTimer::singleShot(200, &context, [&] {
             runningAfterWrite = true;
-            dlg->EndDialog(IDOK);
+            m_dlg->EndDialog(IDOK);
         });
     });
 
-    const int result = static_cast<int>(dlg->DoModal());
+    const int result = static_cast<int>(m_dlg->DoModal());
 
-    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{kSuccess});
+    EXPECT_EQ(m_prompts.Texts(), std::vector<std::string>{kSuccess});
     EXPECT_TRUE(closeTried);
     EXPECT_FALSE(enabledAtClose);
     EXPECT_TRUE(runningAfterWrite) << "the close box ended the main window";
@@ -659,8 +661,8 @@ TEST_F(WriterTest, MainWindowCannotBeClosedWhileTheWriteRuns)
 TEST_F(WriterTest, TerminationDuringTheWriteWaitsForItThenCloses)
 {
     const AfxCloseOnSignals closeOnSignals;
-    dlg = std::make_unique<CManagerDlg>();
-    theApp.m_pMainWnd = dlg.get();
+    m_dlg = std::make_unique<CManagerDlg>();
+    theApp.m_pMainWnd = m_dlg.get();
     const std::string path = File(MakeCod(kHeader + kSent, 17));
     QObject context;  // pending calls die with the test
     QTimer::singleShot(0, &context, [&] {
@@ -669,12 +671,12 @@ TEST_F(WriterTest, TerminationDuringTheWriteWaitsForItThenCloses)
         ClickWrite(path);
     });
 
-    const int result = static_cast<int>(dlg->DoModal());
+    const int result = static_cast<int>(m_dlg->DoModal());
 
     EXPECT_EQ(result, IDCANCEL) << "ended as by the close box";
-    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{kSuccess});
-    ASSERT_TRUE(model.WaitForWritesEnded(1, 2000ms));
-    EXPECT_EQ(model.LastWrite()->end, qk6120::WriteEnd::Complete);
+    EXPECT_EQ(m_prompts.Texts(), std::vector<std::string>{kSuccess});
+    ASSERT_TRUE(m_model.WaitForWritesEnded(1, 2000ms));
+    EXPECT_EQ(m_model.LastWrite()->end, qk6120::WriteEnd::Complete);
     EXPECT_EQ(theApp.GetProfileInt("DATA", "kovra_port", -5), 1u) << "OnDestroy stored the choice";
 }
 
@@ -714,8 +716,8 @@ TEST_F(WriterTest, WritesWithoutAProgressWindowWhenItCannotBeMade)
     EXPECT_FALSE(seen[0].progressUp);
     EXPECT_TRUE(seen[0].mainEnabled) << "the failed window gave the main window back";
     ExpectWindowsBack();
-    ASSERT_TRUE(model.WaitForWritesEnded(1, 2000ms));
-    EXPECT_TRUE(model.LastWrite()->Image() == cod);
+    ASSERT_TRUE(m_model.WaitForWritesEnded(1, 2000ms));
+    EXPECT_TRUE(m_model.LastWrite()->Image() == cod);
 }
 
 TEST_F(WriterTest, WritesWithoutAProgressObject)
@@ -727,9 +729,9 @@ TEST_F(WriterTest, WritesWithoutAProgressObject)
 
     ClickWrite(File(cod));
 
-    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{kSuccess});
-    ASSERT_TRUE(model.WaitForWritesEnded(1, 2000ms));
-    EXPECT_TRUE(model.LastWrite()->Image() == cod);
+    EXPECT_EQ(m_prompts.Texts(), std::vector<std::string>{kSuccess});
+    ASSERT_TRUE(m_model.WaitForWritesEnded(1, 2000ms));
+    EXPECT_TRUE(m_model.LastWrite()->Image() == cod);
 }
 
 namespace {
@@ -771,43 +773,43 @@ std::uint64_t StatusCommands(const qk6120::Counters& c)
 // it, but no tick reaches the line until the last block is answered.
 TEST_F(WriterTest, PacedWriteKeepsThePollOffTheLineAndThePollResumes)
 {
-    model.SetPacing(true);
-    dlg = std::make_unique<CManagerDlg>();
-    theApp.m_pMainWnd = dlg.get();
-    ASSERT_TRUE(dlg->Create(IDD_MANAGER_DIALOG));  // the poll timer runs, as in the program
-    prompts.onMessage = [this](const ShownMessage& m) {
+    m_model.SetPacing(true);
+    m_dlg = std::make_unique<CManagerDlg>();
+    theApp.m_pMainWnd = m_dlg.get();
+    ASSERT_TRUE(m_dlg->Create(IDD_MANAGER_DIALOG));  // the poll timer runs, as in the program
+    m_prompts.onMessage = [this](const ShownMessage& m) {
         Seen s;
         s.text = m.text;
-        s.progressUp = dlg->m_pProgress->m_hWnd != nullptr;
+        s.progressUp = m_dlg->m_pProgress->m_hWnd != nullptr;
         seen.push_back(s);
         if (duringMessage)
             duringMessage();
     };
     QElapsedTimer waited;
     waited.start();
-    while (StatusCommands(model.GetCounters()) < 4 && waited.elapsed() < 5000)
+    while (StatusCommands(m_model.GetCounters()) < 4 && waited.elapsed() < 5000)
         Pump(50);
-    ASSERT_GE(StatusCommands(model.GetCounters()), 4u) << "the poll runs before the write";
+    ASSERT_GE(StatusCommands(m_model.GetCounters()), 4u) << "the poll runs before the write";
     const Bytes cod = MakeCod(kHeader + kSent, 13);
-    const std::size_t logBefore = model.Log().size();
+    const std::size_t logBefore = m_model.Log().size();
 
     std::uint64_t statusAtMessage = 0;
-    duringMessage = [&] { statusAtMessage = StatusCommands(model.GetCounters()); };
+    duringMessage = [&] { statusAtMessage = StatusCommands(m_model.GetCounters()); };
     int ticks = 0;
     int titles = 0;
     {
-        TickCounter counter(dlg->m_hWnd);
+        TickCounter counter(m_dlg->m_hWnd);
         ClickWrite(File(cod));
         ticks = counter.ticks;
         titles = counter.titles;
     }
 
-    ASSERT_EQ(prompts.Texts(), std::vector<std::string>{kSuccess});
+    ASSERT_EQ(m_prompts.Texts(), std::vector<std::string>{kSuccess});
     EXPECT_GE(ticks, 10) << "ticks are dispatched between blocks";
     EXPECT_GE(titles, 1) << "the clock went on";
 
     // From "W" to the reply to block 239 the device received the write and nothing else.
-    const auto log = model.Log();
+    const auto log = m_model.Log();
     ASSERT_GT(log.size(), logBefore);
     auto w = std::find_if(log.begin() + static_cast<std::ptrdiff_t>(logBefore), log.end(),
                           [](const qk6120::LogEntry& e) { return e.direction == Direction::Received && e.byte == 'W'; });
@@ -827,9 +829,9 @@ TEST_F(WriterTest, PacedWriteKeepsThePollOffTheLineAndThePollResumes)
 
     // Once the handler is done the poll takes the line again.
     waited.restart();
-    while (StatusCommands(model.GetCounters()) < statusAtMessage + 2 && waited.elapsed() < 5000)
+    while (StatusCommands(m_model.GetCounters()) < statusAtMessage + 2 && waited.elapsed() < 5000)
         Pump(50);
-    EXPECT_GE(StatusCommands(model.GetCounters()), statusAtMessage + 2);
+    EXPECT_GE(StatusCommands(m_model.GetCounters()), statusAtMessage + 2);
     ExpectWindowsBack();
 }
 
@@ -851,7 +853,7 @@ TEST_P(LateStatusReplyTest, RejectedBlockIsReportedWhereverTheLateByteLands)
 {
     const int rejected = GetParam();
     OpenWithWatch();
-    model.SetFlags(0x57);
+    m_model.SetFlags(0x57);
     const std::string path = File(MakeCod(kHeader + kSent, 21));
     for (int run = 0; run < 20; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
@@ -859,16 +861,16 @@ TEST_P(LateStatusReplyTest, RejectedBlockIsReportedWhereverTheLateByteLands)
         faults.commands = "l";
         faults.late = std::chrono::milliseconds(100 + 8 * run);
         faults.rejectBlock = rejected;
-        model.SetFaults(faults);
-        prompts.messages.clear();
+        m_model.SetFaults(faults);
+        m_prompts.messages.clear();
         PollTickCounter() = 1;
         Tick();  // "l": its reply is not there within the read's 102 ms
 
         ClickWrite(path);
 
-        EXPECT_EQ(prompts.Texts(), std::vector<std::string>{"Запись провалена на " + std::to_string(rejected) + " блоке"});
+        EXPECT_EQ(m_prompts.Texts(), std::vector<std::string>{"Запись провалена на " + std::to_string(rejected) + " блоке"});
         ExpectWindowsBack();
-        ASSERT_TRUE(model.WaitForRepliesSent(3000ms));
+        ASSERT_TRUE(m_model.WaitForRepliesSent(3000ms));
     }
 }
 
@@ -878,21 +880,21 @@ INSTANTIATE_TEST_SUITE_P(device, LateStatusReplyTest, testing::Values(0, 117, 23
 // are dispatched meanwhile (the poll's ticks come), and no tick reaches the line.
 TEST_F(WriterTest, DrainOfALineThatNeverFallsSilentKeepsTheWindowServed)
 {
-    model.SetVersion(std::string_view(std::string(255, 'v')));
+    m_model.SetVersion(std::string_view(std::string(255, 'v')));
     qk6120::Faults trickle;
     trickle.commands = "V";
     trickle.trickle = 30ms;  // 257 bytes, 7.7 s: within every one-byte read's 102 ms
-    model.SetFaults(trickle);
+    m_model.SetFaults(trickle);
     CManagerDlg& window = OpenWithWatch();
     PollTickCounter() = 3;
     Tick();
     window.SetTimer(1, 300, nullptr);
-    const std::uint64_t statusBefore = StatusCommands(model.GetCounters());
+    const std::uint64_t statusBefore = StatusCommands(m_model.GetCounters());
     int ticks = 0;
     QElapsedTimer clock;
     clock.start();
     {
-        TickCounter counter(dlg->m_hWnd);
+        TickCounter counter(m_dlg->m_hWnd);
         ClickWrite(File(MakeCod(kHeader + kSent, 18)));
         ticks = counter.ticks;
     }
@@ -900,7 +902,7 @@ TEST_F(WriterTest, DrainOfALineThatNeverFallsSilentKeepsTheWindowServed)
 
     EXPECT_GE(elapsed, 2000) << "the drain kept its bound";
     EXPECT_GE(ticks, 3) << "ticks were dispatched during the drain";
-    EXPECT_EQ(StatusCommands(model.GetCounters()), statusBefore) << "no tick reached the line";
-    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{kNoAnswer}) << "the device is still busy with its reply";
+    EXPECT_EQ(StatusCommands(m_model.GetCounters()), statusBefore) << "no tick reached the line";
+    EXPECT_EQ(m_prompts.Texts(), std::vector<std::string>{kNoAnswer}) << "the device is still busy with its reply";
     ExpectWindowsBack();
 }

@@ -121,7 +121,7 @@ TEST_F(ExchangeTest, LateRepliesDoNotShiftLaterOnes)
     model.SetFaults(Only("t", late));
     const Readings first = QueryReadings(port);
     EXPECT_FALSE(first[0].has_value());
-    std::this_thread::sleep_for(400ms);  // the late reply is waiting when the next query starts
+    ASSERT_TRUE(model.WaitForRepliesSent(2000ms));  // the late reply is waiting when the next query starts
     EXPECT_EQ(QueryBattery(port), std::optional<WORD>(700));
 }
 

@@ -1,6 +1,6 @@
 // qk6120-sim as a process: the link, the options reaching the device, a clean end on SIGTERM.
 #include "PtyClient.h"
-#include "TempPath.h"
+#include "ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -68,8 +68,8 @@ int ExitStatus(pid_t pid)
 
 TEST(simProgram, ServesThroughTheLinkAndRemovesItOnSigterm)
 {
-    const std::string link = TempPath("cli_link");
-    std::remove(link.c_str());
+    ScratchDir dir;
+    const std::string link = dir / "cli_link";
     Process sim = Spawn({"--link", link, "--battery", "0x1234", "--version", "\xD0\x9E\xD0\xBA", "--flags", "0x50"});
     ASSERT_GT(sim.pid, 0);
     const std::string printed = ReadLine(sim.out);

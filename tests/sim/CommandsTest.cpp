@@ -1,6 +1,6 @@
 // The model answers each command with the bytes the device sends, over a real pseudo-terminal.
 #include "ModelFixture.h"
-#include "TempPath.h"
+#include "ScratchDir.h"
 
 #include "tools/qk6120-sim/Replies.h"
 
@@ -125,7 +125,8 @@ TEST_F(simCommands, ReplyDueWhileNobodyHoldsTheLineIsLostLikeOnAClosedPort)
 
 TEST_F(simCommands, LogHoldsEveryByteInOrderWithTimesAndGoesToTheFile)
 {
-    const std::string path = TempPath("log.txt");
+    ScratchDir dir;
+    const std::string path = dir / "log.txt";
     ASSERT_TRUE(m_model.SetLogFile(path));
     ASSERT_EQ(Ask("l", 1), Bytes{0xA0});
     ASSERT_EQ(Ask("?E", 1), Bytes{'E'});
@@ -150,7 +151,6 @@ TEST_F(simCommands, LogHoldsEveryByteInOrderWithTimesAndGoesToTheFile)
     std::stringstream text;
     text << file.rdbuf();
     const std::string lines = text.str();
-    std::remove(path.c_str());
     EXPECT_NE(lines.find("rx  6C  'l'"), std::string::npos) << lines;
     EXPECT_NE(lines.find("tx  A0  '.'"), std::string::npos) << lines;
     EXPECT_NE(lines.find("--  unknown command byte 0x3F ignored"), std::string::npos) << lines;

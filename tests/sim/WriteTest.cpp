@@ -1,6 +1,6 @@
 // The write command: "W", the header, 240 blocks with sums, one reply each; what the model keeps.
 #include "ModelFixture.h"
-#include "TempPath.h"
+#include "ScratchDir.h"
 #include "Sender.h"
 
 #include <fstream>
@@ -43,8 +43,8 @@ const AcceptCase kAcceptCases[] = {
 TEST_P(AcceptTest, CompleteWriteIsAnsweredBlockByBlockAndSavedAsReceived)
 {
     const AcceptCase& c = GetParam();
-    const std::string path = TempPath(std::string("image_") + c.name + ".bin");
-    std::remove(path.c_str());
+    ScratchDir dir;
+    const std::string path = dir / (std::string("image_") + c.name + ".bin");
     m_model.SetSaveImagePath(path);
     if (c.echoSum)
         m_model.SetAcceptEchoesSum(true);
@@ -67,7 +67,6 @@ TEST_P(AcceptTest, CompleteWriteIsAnsweredBlockByBlockAndSavedAsReceived)
     EXPECT_EQ(write->data, image.data);
     EXPECT_TRUE(write->rejectedBlocks.empty());
     EXPECT_EQ(ReadFile(path), image.Whole());
-    std::remove(path.c_str());
     const qk6120::Counters counters = m_model.GetCounters();
     EXPECT_EQ(counters.blocks, 240u);
     EXPECT_EQ(counters.bytesReceived, 1u + 256u + 240u * 129u);

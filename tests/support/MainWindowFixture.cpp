@@ -3,16 +3,10 @@
 #include <QElapsedTimer>
 
 #include <cstdlib>
-#include <fstream>
 
 void MainWindowTest::SetUp()
 {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    m_config = std::filesystem::temp_directory_path() /
-               ("kovra-app-" + std::to_string(getpid()) + "-" + info->test_suite_name() + "-" + info->name());
-    std::filesystem::remove_all(m_config);
-    std::filesystem::create_directories(m_config);
-    setenv("XDG_CONFIG_HOME", m_config.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", m_config.Path().c_str(), 1);
     for (std::size_t i = 0; i < m_ports.size(); ++i) {
         m_ports[i] = std::make_unique<Pty>();
         const std::string key = "Com" + std::to_string(i + 1);
@@ -23,15 +17,6 @@ void MainWindowTest::SetUp()
 void MainWindowTest::TearDown()
 {
     Close();
-    std::filesystem::remove_all(m_config);
-}
-
-CManagerDlg& MainWindowTest::Open()
-{
-    m_dlg = std::make_unique<CManagerDlg>();
-    theApp.m_pMainWnd = m_dlg.get();
-    EXPECT_TRUE(m_dlg->Create(IDD_MANAGER_DIALOG));
-    return *m_dlg;
 }
 
 int MainWindowTest::RunModal(std::function<void(CManagerDlg&)> action)
@@ -81,4 +66,20 @@ void MainWindowTest::Pump(int ms)
     timer.start();
     while (timer.elapsed() < ms)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+void MainWindowOnModel::SetUp()
+{
+    MainWindowTest::SetUp();
+    std::string error;
+    ASSERT_TRUE(m_model.OpenPty(&error)) << error;
+    ASSERT_TRUE(m_model.Start());
+    theApp.WriteProfileString("PORTS", "Com2", m_model.SlavePath().c_str());
+    PollTickCounter() = 0;
+}
+
+void MainWindowOnModel::TearDown()
+{
+    MainWindowTest::TearDown();
+    m_model.Stop();
 }

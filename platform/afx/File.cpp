@@ -113,7 +113,7 @@ void CFile::Adopt(int fd, int access)
     m_failed = FALSE;
     m_writable = access != O_RDONLY;
     m_dirty = false;
-    m_buffer.resize(BufferSize);
+    m_buffer.resize(kBufferSize);
     m_bufferStart = 0;
     m_pos = 0;
     m_fill = 0;
@@ -136,7 +136,7 @@ UINT CFile::ReadThrough(void* buffer, UINT count)
         }
         Restart();
         const std::size_t wanted = count - done;
-        if (wanted >= BufferSize) {
+        if (wanted >= kBufferSize) {
             // A large read goes straight into the caller's memory.
             const ssize_t got = ReadAt(m_fd, out + done, wanted, m_bufferStart);
             if (got <= 0) {
@@ -148,7 +148,7 @@ UINT CFile::ReadThrough(void* buffer, UINT count)
             m_bufferStart += static_cast<std::uint64_t>(got);
             continue;
         }
-        const ssize_t got = ReadAt(m_fd, m_buffer.data(), BufferSize, m_bufferStart);
+        const ssize_t got = ReadAt(m_fd, m_buffer.data(), kBufferSize, m_bufferStart);
         if (got <= 0) {
             if (got < 0)
                 MarkFailed();
@@ -169,16 +169,16 @@ BOOL CFile::WriteThrough(const void* buffer, UINT count)
     const auto* in = static_cast<const unsigned char*>(buffer);
     std::size_t done = 0;
     while (done < count) {
-        if (m_pos == BufferSize)
+        if (m_pos == kBufferSize)
             Restart();
         const std::size_t wanted = count - done;
-        if (m_fill == 0 && wanted >= BufferSize) {
+        if (m_fill == 0 && wanted >= kBufferSize) {
             if (!WriteAllAt(m_fd, in + done, wanted, m_bufferStart))
                 MarkFailed();
             m_bufferStart += wanted;
             break;
         }
-        const std::size_t n = std::min(wanted, BufferSize - m_pos);
+        const std::size_t n = std::min(wanted, kBufferSize - m_pos);
         std::memcpy(m_buffer.data() + m_pos, in + done, n);
         m_pos += n;
         m_fill = std::max(m_fill, m_pos);

@@ -45,7 +45,7 @@ public:
     // Writes count bytes (buffered); FALSE when they could not be written.
     BOOL Write(const void* buffer, UINT count)
     {
-        if (m_writable && count < BufferSize - m_pos) {
+        if (m_writable && count < kBufferSize - m_pos) {
             std::memcpy(m_buffer.data() + m_pos, buffer, count);
             m_pos += count;
             m_fill = m_pos > m_fill ? m_pos : m_fill;
@@ -88,7 +88,7 @@ private:
     // The buffer mirrors the file's bytes [m_bufferStart, m_bufferStart + m_fill): read from the
     // file, or written by the caller and not yet sent (m_dirty). The position is always inside or
     // at the end of that window, so moving within it and one-byte transfers stay in memory.
-    static constexpr std::size_t BufferSize = 64 * 1024;
+    static constexpr std::size_t kBufferSize = 64 * 1024;
 
     UINT ReadThrough(void* buffer, UINT count);
     BOOL WriteThrough(const void* buffer, UINT count);

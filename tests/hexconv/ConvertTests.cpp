@@ -254,24 +254,7 @@ TEST_F(Conversion, SourceThatCannotBeOpenedLeavesAnOlderImageAlone)
         prompts.boxes.clear();
         const std::string hex = dir / (stem + ".hex");
 
-        // Should the open wait for a writer after all, this writer lets it go, and says so.
-        std::atomic<bool> done{false};
-        std::atomic<bool> released{false};
-        std::thread guard([&] {
-            for (int i = 0; i < 100 && !done; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            if (done)
-                return;
-            released = true;
-            const int fd = ::open((dir / "pipe.hex").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (fd >= 0)
-                ::close(fd);
-        });
-        Run(hex);
-        done = true;
-        guard.join();
-
-        EXPECT_FALSE(released) << "the open waited for a writer";
+        EXPECT_FALSE(PipeHadToBeReleased(dir / "pipe.hex", [&] { Run(hex); })) << "the open waited for a writer";
         EXPECT_EQ(prompts.boxes, (std::vector<Box>{{"Unable to open this file", MB_OK}}));
         EXPECT_EQ(converter.m_strPath.str(), hex);
         EXPECT_FALSE(converter.m_bImageWritten);

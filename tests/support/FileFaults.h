@@ -1,6 +1,7 @@
 // Ways to make file writes fail that hold for root too, since the tests run as root: a file size
 // limit (writes past it fail with EFBIG), and a read-only view of a folder through a bind mount
-// (every change under it fails with EROFS, whatever the permissions say).
+// (every change under it fails with EROFS, whatever the permissions say). And a guard for the
+// files that must never make an open wait: named pipes.
 #pragma once
 
 #include <cerrno>
@@ -8,6 +9,14 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -70,3 +79,30 @@ private:
     bool m_mounted = false;
     std::string m_error;
 };
+
+// Runs run while a guard stands by to release an open of the named pipe that waits for its other
+// end (in either direction) after about five seconds; true when it had to, that is when an open
+// waited.
+inline bool PipeHadToBeReleased(const std::string& pipe, const std::function<void()>& run)
+{
+    std::atomic<bool> done{false};
+    std::atomic<bool> released{false};
+    std::thread guard([&] {
+        for (int i = 0; i < 100 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (done)
+            return;
+        released = true;
+        // A reader end releases a waiting writer; with it open, a writer end releases a waiting reader.
+        const int r = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        const int w = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (w >= 0)
+            ::close(w);
+        if (r >= 0)
+            ::close(r);
+    });
+    run();
+    done = true;
+    guard.join();
+    return released;
+}

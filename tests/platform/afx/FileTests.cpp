@@ -333,19 +333,6 @@ TEST(File, OnlyRegularFilesOpenAndNothingWaits)
     std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
     ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
 
-    std::atomic<bool> done{false};
-    std::atomic<bool> released{false};
-    std::thread guard([&] {
-        for (int i = 0; i < 100 && !done; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (done)
-            return;
-        released = true;
-        const int r = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        const int w = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        ::close(w);
-        ::close(r);
-    });
     struct Case {
         std::string path;
         UINT flags;
@@ -359,16 +346,16 @@ TEST(File, OnlyRegularFilesOpenAndNothingWaits)
         {"/dev/zero", CFile::modeCreate | CFile::modeWrite},
         {socketPath, CFile::modeRead},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.path);
-        CFile file;
-        EXPECT_FALSE(file.Open(c.path.c_str(), c.flags));
-        EXPECT_FALSE(file.IsOpen());
-    }
-    done = true;
-    guard.join();
+    const bool waited = PipeHadToBeReleased(pipe, [&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.path);
+            CFile file;
+            EXPECT_FALSE(file.Open(c.path.c_str(), c.flags));
+            EXPECT_FALSE(file.IsOpen());
+        }
+    });
     ::close(sock);
-    EXPECT_FALSE(released) << "an open waited for the pipe's other end";
+    EXPECT_FALSE(waited) << "an open waited for the pipe's other end";
     EXPECT_TRUE(std::filesystem::is_fifo(pipe));
 }
 

@@ -12,7 +12,7 @@ start=$(date +%s)
 if [[ ! -f build/build.ninja ]]; then
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOVRA_WERROR=ON >/dev/null
 fi
-cmake --build build -j2 --target qk6120-sim open_reference
+cmake --build build -j2 --target qk6120-sim open_reference kovractl
 
 scripts/build-windows.sh build-windows
 scripts/test-windows.sh build-windows build

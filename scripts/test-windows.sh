@@ -66,11 +66,26 @@ step "platform-free tests"
 start_model() {
   local link=$1
   shift
-  "$sim" --link "$link" "$@" >"$work/model.out" 2>&1 &
-  model_pid=$!
-  pids+=("$model_pid")
-  for _ in $(seq 50); do [[ -s $work/model.out ]] && break; sleep 0.1; done
-  [[ -e $link ]] || fail "the model did not start: $(cat "$work/model.out")"
+  local attempt status
+  for attempt in 1 2; do
+    "$sim" --link "$link" "$@" >"$work/model.out" 2>&1 &
+    model_pid=$!
+    pids+=("$model_pid")
+    for _ in $(seq 50); do [[ -s $work/model.out && -e $link ]] && break; sleep 0.1; done
+    [[ -e $link ]] && break
+    # Say what became of it, then try once more.
+    if kill -0 "$model_pid" 2>/dev/null; then
+      status="still running, no line after 5 s"
+      kill "$model_pid" 2>/dev/null || true
+      wait "$model_pid" 2>/dev/null || true
+    else
+      status=0
+      wait "$model_pid" 2>/dev/null || status=$?
+      status="ended with status $status"
+    fi
+    echo "the model did not start (attempt $attempt: $status): $(cat "$work/model.out")" >&2
+  done
+  [[ -e $link ]] || fail "the model did not start"
   ln -sfn "$link" "$WINEPREFIX/dosdevices/com2"
 }
 stop_model() {

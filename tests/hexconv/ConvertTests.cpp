@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #ifndef _WIN32  // pipes, devices, links, permission bits and mounts as Linux has them
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -59,6 +64,17 @@ public:
     std::set<std::string> captions;
 };
 
+#ifdef _WIN32
+// Under Wine /proc/self/fd counts the emulator's own descriptors too, which come and go; the C
+// runtime hands out its lowest free descriptor, so a file left open moves that one up.
+std::size_t OpenDescriptors()
+{
+    const int fd = _open("NUL", _O_RDONLY);
+    if (fd >= 0)
+        _close(fd);
+    return static_cast<std::size_t>(fd);
+}
+#else
 std::size_t OpenDescriptors()
 {
     std::size_t n = 0;
@@ -66,6 +82,7 @@ std::size_t OpenDescriptors()
         ++n;
     return n;
 }
+#endif
 
 std::set<std::string> Listing(const fs::path& dir)
 {

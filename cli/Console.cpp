@@ -2,8 +2,14 @@
 
 #include <cstdio>
 #include <mutex>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
 #include <sys/ioctl.h>
 #include <unistd.h>
+#endif
 
 namespace Console {
 
@@ -18,6 +24,11 @@ std::mutex& Lock()
 void Put(std::FILE* stream, const std::string& text)
 {
     const std::lock_guard guard(Lock());
+#ifdef _WIN32
+    // The runtime would turn each '\n' of a decoded image into "\r\n": bytes pass as they are.
+    static const bool binary = (_setmode(_fileno(stdout), _O_BINARY), _setmode(_fileno(stderr), _O_BINARY), true);
+    (void)binary;
+#endif
     std::fwrite(text.data(), 1, text.size(), stream);
     std::fflush(stream);
 }
@@ -39,6 +50,28 @@ void Progress(const std::string& text)
     Put(stderr, text);
 }
 
+#ifdef _WIN32
+bool StdoutIsTerminal()
+{
+    return _isatty(_fileno(stdout)) != 0;
+}
+
+bool StderrIsTerminal()
+{
+    return _isatty(_fileno(stderr)) != 0;
+}
+
+int StderrColumns()
+{
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info)) {
+        const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+        if (columns >= 20)
+            return columns;
+    }
+    return 80;
+}
+#else
 bool StdoutIsTerminal()
 {
     return isatty(STDOUT_FILENO) == 1;
@@ -56,5 +89,6 @@ int StderrColumns()
         return size.ws_col;
     return 80;
 }
+#endif
 
 }  // namespace Console

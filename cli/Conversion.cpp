@@ -1,6 +1,7 @@
 #include "Conversion.h"
 
 #include "Console.h"
+#include "SystemSeam.h"
 
 #include "hexconv/Trovix.h"
 #include "image/CodFile.h"
@@ -15,9 +16,17 @@
 
 namespace {
 
+std::size_t LastSeparator(const std::string& path)
+{
+    for (std::size_t i = path.size(); i-- > 0;)
+        if (SystemSeam::IsSeparator(path[i]))
+            return i;
+    return std::string::npos;
+}
+
 std::string FolderOf(const std::string& path)
 {
-    const std::size_t slash = path.find_last_of('/');
+    const std::size_t slash = LastSeparator(path);
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
@@ -25,7 +34,7 @@ std::string FolderOf(const std::string& path)
 
 std::string NameOf(const std::string& path)
 {
-    const std::size_t slash = path.find_last_of('/');
+    const std::size_t slash = LastSeparator(path);
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
@@ -62,7 +71,7 @@ ExitCode ConversionOutcome()
     const std::string binPath = BinPathOfLastConversion();
     struct stat info {};
     const bool folderInTheWay = stat(binPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-    if (folderInTheWay || access(FolderOf(binPath).c_str(), W_OK | X_OK) != 0)
+    if (folderInTheWay || !SystemSeam::FolderTakesNewFiles(FolderOf(binPath)))
         return ExitCode::CannotCreate;
     return ExitCode::BadInput;
 }
@@ -90,10 +99,8 @@ ExitCode ConvertHexFile(const std::string& hexPath)
 
 ScratchFolder::ScratchFolder()
 {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kovractl-XXXXXX";
-    if (mkdtemp(pattern.data()) != nullptr)
-        m_path = pattern;
+    if (std::string path; SystemSeam::MakeScratchFolder(path))
+        m_path = path;
 }
 
 ScratchFolder::~ScratchFolder()

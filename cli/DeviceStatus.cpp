@@ -42,7 +42,10 @@ std::string StatusText(const DeviceStatus& status)
     std::string text;
     for (int n = 1; n <= 4; ++n) {
         const auto& reading = status.readings[static_cast<std::size_t>(n - 1)];
-        text += reading ? ReadingText(n, *reading).str() : "T" + std::to_string(n) + " = " + kMissing;
+        if (reading)
+            text += ReadingText(n, *reading).str();
+        else
+            text.append("T").append(std::to_string(n)).append(" = ").append(kMissing);
         text += '\n';
     }
     text += "flags: ";

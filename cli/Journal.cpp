@@ -1,12 +1,12 @@
 #include "Journal.h"
 
 #include "Console.h"
+#include "SystemSeam.h"
 
 #include "platform/afx/LastError.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,7 +36,7 @@ bool Journal::Open(const std::string& path)
         Console::Error(path + ": not a regular file");
         return false;
     }
-    m_fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+    m_fd = SystemSeam::OpenForAppend(path);
     if (m_fd < 0) {
         Console::Error(path + ": " + ErrorReason(ErrorFromErrno(errno)).str());
         return false;
@@ -50,8 +50,8 @@ void Journal::Record(const std::string& port, const BlockReply& reply, long long
     const std::lock_guard guard(m_lock);
     if (m_fd < 0)
         return;
-    const ssize_t written = write(m_fd, line.data(), line.size());
-    if (written != static_cast<ssize_t>(line.size()))
+    const auto written = write(m_fd, line.data(), static_cast<unsigned>(line.size()));
+    if (written < 0 || static_cast<std::size_t>(written) != line.size())
         m_failed = true;
 }
 

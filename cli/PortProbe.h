@@ -16,5 +16,7 @@ PortProbe ProbePort(const std::string& name);
 // The processes that have path open, as "pid 1234 (kovra)", comma-separated; empty when none
 // can be seen.
 std::string HoldersOf(const std::string& path);
+// Where path leads through its links; path itself when it leads nowhere.
+std::string ResolvedDevicePath(const std::string& path);
 // "Com2  /dev/ttyUSB0  busy: pid 1234 (kovra)".
 std::string PortsLine(const std::string& name, const PortProbe& probe);

@@ -5,6 +5,7 @@
 #include "DevicePort.h"
 #include "DeviceStatus.h"
 #include "PortWriter.h"
+#include "SystemSeam.h"
 
 #include "platform/afx/LastError.h"
 
@@ -24,14 +25,6 @@ void AskToStop(int)
     g_stop = 1;
 }
 
-void CatchStopSignals()
-{
-    struct sigaction action {};
-    action.sa_handler = AskToStop;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
 
 std::size_t LineCount(const std::string& text)
 {
@@ -77,7 +70,7 @@ ExitCode RunStatus(const Arguments& arguments)
         return ExitCode::Ok;
     }
 
-    CatchStopSignals();
+    SystemSeam::CatchStopSignals(AskToStop);
     const bool redraw = !arguments.json && Console::StdoutIsTerminal();
     std::size_t shownLines = 0;
     auto next = std::chrono::steady_clock::now();

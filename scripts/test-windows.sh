@@ -2,7 +2,9 @@
 # Runs the Windows build's tests under Wine, in a throwaway Wine prefix:
 #   1. the platform-free test binaries (CTest in the Windows build folder);
 #   2. the serial tests on COM2, a link in the prefix to the pseudo-terminal of qk6120-sim (the
-#      Linux build's), once per mode of the model: clean, rejecting block 5, silent;
+#      Linux build's), once per mode of the model: clean, rejecting block 5, silent; then
+#      kovractl.exe: convert, decode and verify giving the Linux kovractl's bytes, and status, echo
+#      and write on COM2 against the model, clean, rejecting block 5 and silent;
 #   3. the window check on Xvfb, in a Wine desktop of its own: the main window shows its title
 #      clock, the model's log shows t, l, b, V every 300 ms, the About item of the system menu opens
 #      the About box, and Открыть on a HEX file gives the BIN and COD images the Linux build gives;
@@ -16,7 +18,8 @@ win=$(realpath "${1:-build-windows}")
 lin=$(realpath "${2:-build}")
 sim=$lin/bin/qk6120-sim
 reference=$lin/bin/open_reference
-for need in "$win/bin/kovra.exe" "$win/bin/serial_tests.exe" "$sim" "$reference"; do
+kovractl=$lin/bin/kovractl
+for need in "$win/bin/kovra.exe" "$win/bin/serial_tests.exe" "$win/bin/kovractl.exe" "$sim" "$reference" "$kovractl"; do
   [[ -x $need || -f $need ]] || { echo "missing $need: build it first" >&2; exit 1; }
 done
 
@@ -63,11 +66,26 @@ step "platform-free tests"
 start_model() {
   local link=$1
   shift
-  "$sim" --link "$link" "$@" >"$work/model.out" 2>&1 &
-  model_pid=$!
-  pids+=("$model_pid")
-  for _ in $(seq 50); do [[ -s $work/model.out ]] && break; sleep 0.1; done
-  [[ -e $link ]] || fail "the model did not start: $(cat "$work/model.out")"
+  local attempt status
+  for attempt in 1 2; do
+    "$sim" --link "$link" "$@" >"$work/model.out" 2>&1 &
+    model_pid=$!
+    pids+=("$model_pid")
+    for _ in $(seq 50); do [[ -s $work/model.out && -e $link ]] && break; sleep 0.1; done
+    [[ -e $link ]] && break
+    # Say what became of it, then try once more.
+    if kill -0 "$model_pid" 2>/dev/null; then
+      status="still running, no line after 5 s"
+      kill "$model_pid" 2>/dev/null || true
+      wait "$model_pid" 2>/dev/null || true
+    else
+      status=0
+      wait "$model_pid" 2>/dev/null || status=$?
+      status="ended with status $status"
+    fi
+    echo "the model did not start (attempt $attempt: $status): $(cat "$work/model.out")" >&2
+  done
+  [[ -e $link ]] || fail "the model did not start"
   ln -sfn "$link" "$WINEPREFIX/dosdevices/com2"
 }
 stop_model() {
@@ -83,6 +101,48 @@ for mode in "CleanModel:" "RejectingModel:--reject-block 5" "SilentModel:--silen
   wine "$win/bin/serial_tests.exe" --gtest_filter="$suite.*" --gtest_brief=1 2>>"$wine_log" || fail "$suite"
   stop_model
 done
+
+step "kovractl.exe"
+# expect_exit CODE WHAT COMMAND...: runs the command, which must end with CODE.
+expect_exit() {
+  local want=$1 what=$2
+  shift 2
+  local got=0
+  "$@" >"$work/ctl.out" 2>"$work/ctl.err" || got=$?
+  [[ $got == "$want" ]] || fail "$what: exit $got, expected $want: $(cat "$work/ctl.err")"
+  echo "$what: exit $got"
+}
+winpath() { local p=${1//\//\\}; echo "Z:$p"; }
+mkdir -p "$work/ctl/w" "$work/ctl/l"
+cp tests/fuzz/corpus/segments.hex "$work/ctl/w/fw.hex"
+cp tests/fuzz/corpus/segments.hex "$work/ctl/l/fw.hex"
+expect_exit 0 "convert" wine "$win/bin/kovractl.exe" convert "$(winpath "$work/ctl/w/fw.hex")"
+"$kovractl" convert "$work/ctl/l/fw.hex" >/dev/null
+cmp "$work/ctl/w/fw.bin" "$work/ctl/l/fw.bin" || fail "kovractl convert: BIN differs from the Linux kovractl's"
+cmp "$work/ctl/w/fw.cod" "$work/ctl/l/fw.cod" || fail "kovractl convert: COD differs from the Linux kovractl's"
+expect_exit 0 "decode" wine "$win/bin/kovractl.exe" decode "$(winpath "$work/ctl/w/fw.cod")"
+"$kovractl" decode "$work/ctl/l/fw.cod" >"$work/ctl/l/decoded"
+cmp "$work/ctl.out" "$work/ctl/l/decoded" || fail "kovractl decode: stdout differs from the Linux kovractl's"
+expect_exit 0 "verify" wine "$win/bin/kovractl.exe" verify "$(winpath "$work/ctl/w/fw.cod")" "$(winpath "$work/ctl/w/fw.hex")"
+printf 'not a HEX file\n' >"$work/ctl/w/bad.hex"
+expect_exit 65 "convert of a file that is no HEX" wine "$win/bin/kovractl.exe" convert "$(winpath "$work/ctl/w/bad.hex")"
+cod=$(winpath "$work/ctl/w/fw.cod")
+start_model "$work/com2" --save-image "$work/ctl/saved"
+expect_exit 0 "status" wine "$win/bin/kovractl.exe" status --port Com2
+grep -q '^T1 = ' "$work/ctl.out" || fail "status shows no T1: $(cat "$work/ctl.out")"
+expect_exit 0 "echo" wine "$win/bin/kovractl.exe" echo --port Com2
+expect_exit 0 "write, clean" wine "$win/bin/kovractl.exe" write "$cod" --port Com2
+stop_model
+[[ -s $work/ctl/saved ]] || fail "the model kept no image of the write"
+start_model "$work/com2" --reject-block 5
+expect_exit 76 "write, rejected" wine "$win/bin/kovractl.exe" write "$cod" --port Com2
+grep -q 'block 5' "$work/ctl.err" "$work/ctl.out" || fail "the rejection does not name block 5: $(cat "$work/ctl.err")"
+stop_model
+start_model "$work/com2" --silent
+expect_exit 69 "write, silent" wine "$win/bin/kovractl.exe" write "$cod" --port Com2
+stop_model
+ls "$WINEPREFIX"/drive_c/users/*/Temp 2>/dev/null | grep -q '^kovractl-' && fail "kovractl left a scratch folder behind"
+[[ $(ls "$work/ctl/w") == $'bad.hex\nfw.bin\nfw.cod\nfw.hex' ]] || fail "stray files beside the images: $(ls "$work/ctl/w")"
 
 step "window check on Xvfb"
 start_model "$work/com2" --log "$work/model.log"

@@ -16,6 +16,46 @@
 
 namespace {
 
+#ifndef _WIN32
+// A file as the system knows it, whatever name it was reached by.
+struct FileId {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileId&) const = default;
+};
+
+bool IdentityOf(int fd, FileId& id)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return false;
+    id = {info.st_dev, info.st_ino};
+    return true;
+}
+
+bool IdentityOf(const char* path, FileId& id)
+{
+    struct stat info {};
+    if (::stat(path, &info) != 0)
+        return false;
+    id = {info.st_dev, info.st_ino};
+    return true;
+}
+
+bool IsRegular(int fd, bool& folder)
+{
+    struct stat info {};
+    const bool known = ::fstat(fd, &info) == 0;
+    folder = known && S_ISDIR(info.st_mode);
+    return known && S_ISREG(info.st_mode);
+}
+
+void BlockingAgain(int fd)
+{
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+}
+#endif
+
 // pread/pwrite keep the kernel's file position out of the picture; a pipe or a terminal has no
 // offsets, so there the plain calls do the same job.
 ssize_t ReadAt(int fd, unsigned char* data, std::size_t count, std::uint64_t offset)
@@ -92,14 +132,13 @@ BOOL CFile::Open(LPCTSTR path, UINT openFlags)
     // A folder opens fine for reading and fails later; a pipe or a device reads what it likes, or
     // nothing, or never ends. The callers read images and sources of a known shape and report
     // "cannot open" for anything else, so those are refused up front.
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        const bool folder = S_ISDIR(info.st_mode);
+    bool folder = false;
+    if (!IsRegular(fd, folder)) {
         ::close(fd);
         errno = folder ? EISDIR : EINVAL;
         return FALSE;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    BlockingAgain(fd);
 
     Adopt(fd, access);
     return TRUE;
@@ -269,18 +308,16 @@ BOOL CFile::Flush()
 
 BOOL CFile::IsSameFile(LPCTSTR path) const
 {
-    struct stat mine {};
-    struct stat other {};
-    return IsOpen() && path != nullptr && ::fstat(m_fd, &mine) == 0 && ::stat(path, &other) == 0 &&
-           mine.st_dev == other.st_dev && mine.st_ino == other.st_ino;
+    FileId mine;
+    FileId other;
+    return IsOpen() && path != nullptr && IdentityOf(m_fd, mine) && IdentityOf(path, other) && mine == other;
 }
 
 BOOL CFile::SameFile(LPCTSTR a, LPCTSTR b)
 {
-    struct stat first {};
-    struct stat second {};
-    return a != nullptr && b != nullptr && ::stat(a, &first) == 0 && ::stat(b, &second) == 0 &&
-           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    FileId first;
+    FileId second;
+    return a != nullptr && b != nullptr && IdentityOf(a, first) && IdentityOf(b, second) && first == second;
 }
 
 BOOL CFile::Remove(LPCTSTR path)

@@ -42,6 +42,8 @@ int open(const char* path, int flags, int)
         systemFlags |= _O_CREAT;
     if (flags & O_TRUNC)
         systemFlags |= _O_TRUNC;
+    if (flags & O_EXCL)
+        systemFlags |= _O_EXCL;
     if (flags & O_CLOEXEC)
         systemFlags |= _O_NOINHERIT;
     const int fd = _wopen(wide.c_str(), systemFlags, _S_IREAD | _S_IWRITE);
@@ -88,6 +90,69 @@ int unlink(const char* path)
         return -1;
     }
     return _wunlink(wide.c_str());
+}
+
+int fsync(int fd)
+{
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = EBADF;
+        return -1;
+    }
+    if (!FlushFileBuffers(handle)) {
+        errno = EIO;
+        return -1;
+    }
+    return 0;
+}
+
+namespace {
+
+bool IdentityOf(HANDLE handle, FileId& id)
+{
+    BY_HANDLE_FILE_INFORMATION info {};
+    if (!GetFileInformationByHandle(handle, &info))
+        return false;
+    id.volume = info.dwVolumeSerialNumber;
+    id.index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    return true;
+}
+
+}  // namespace
+
+bool IdentityOf(int fd, FileId& id)
+{
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    return handle != INVALID_HANDLE_VALUE && IdentityOf(handle, id);
+}
+
+bool IdentityOf(const char* path, FileId& id)
+{
+    std::wstring wide;
+    if (!afx_win32::Utf8ToUtf16(path, wide))
+        return false;
+    // No access asked for: the file's identity is readable even while another program holds it.
+    // Backup semantics let a folder open as well.
+    const HANDLE handle = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    const bool known = IdentityOf(handle, id);
+    CloseHandle(handle);
+    return known;
+}
+
+bool IsRegular(int fd, bool& folder)
+{
+    folder = false;
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK)
+        return false;
+    BY_HANDLE_FILE_INFORMATION info {};
+    if (!GetFileInformationByHandle(handle, &info))
+        return false;
+    folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    return !folder;
 }
 
 }  // namespace afx_posix

@@ -17,6 +17,9 @@ inline constexpr int O_RDWR = 0x0002;
 inline constexpr int O_CREAT = 0x0100;
 inline constexpr int O_TRUNC = 0x0200;
 inline constexpr int O_CLOEXEC = 0x0080;  // the runtime's _O_NOINHERIT
+inline constexpr int O_EXCL = 0x0400;
+// Opening never waits on Windows: a pipe without its other end fails at once.
+inline constexpr int O_NONBLOCK = 0;
 
 // Each sets errno as its POSIX namesake does when it fails.
 int open(const char* path, int flags, int mode);
@@ -26,6 +29,23 @@ ssize_t pread(int fd, void* data, std::size_t count, std::int64_t offset);
 ssize_t pwrite(int fd, const void* data, std::size_t count, std::int64_t offset);
 int close(int fd);
 int unlink(const char* path);
+// Has the system put what was written to fd on the disk.
+int fsync(int fd);
+
+// A file as the system knows it, whatever name it was reached by.
+struct FileId {
+    unsigned long volume = 0;
+    std::uint64_t index = 0;
+    bool operator==(const FileId&) const = default;
+};
+bool IdentityOf(int fd, FileId& id);
+bool IdentityOf(const char* path, FileId& id);  // follows links, as stat does
+
+// Whether fd is a file on a disk (not a console, a device, a pipe or a socket) and no folder;
+// folder tells which of the refused kinds it was.
+bool IsRegular(int fd, bool& folder);
+// Nothing to undo: the descriptor was never opened non-blocking.
+inline void BlockingAgain(int) {}
 
 }  // namespace afx_posix
 
@@ -41,4 +61,5 @@ using namespace afx_posix;
 #define pwrite afx_posix::pwrite
 #define close afx_posix::close
 #define unlink afx_posix::unlink
+#define fsync afx_posix::fsync
 #endif

@@ -109,7 +109,7 @@ std::optional<std::string> IniLookup(std::string_view text, std::string_view sec
 }
 
 std::optional<std::string> IniWithValue(std::string_view text, std::string_view section, std::string_view key,
-                                        std::string_view value)
+                                        std::string_view value, std::string_view firstLineEnd)
 {
     if (!IsName(section) || section.find(']') != std::string_view::npos || !IsName(key) ||
         key.find('=') != std::string_view::npos || !FitsOnALine(value))
@@ -144,8 +144,10 @@ std::optional<std::string> IniWithValue(std::string_view text, std::string_view 
             insertAt = line.end;
     }
 
-    // Added lines end as the file's lines do.
-    const std::string_view eol = text.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
+    // Added lines end as the file's lines do; in a file without a line end yet, as the system's do.
+    const std::string_view eol = text.find("\r\n") != std::string_view::npos ? "\r\n"
+                                 : text.find('\n') != std::string_view::npos  ? "\n"
+                                                                               : firstLineEnd;
     const std::string entryLine = std::string(key) + "=" + std::string(value) + std::string(eol);
     if (sectionSeen) {
         std::string changed(text.substr(0, insertAt));
@@ -159,6 +161,6 @@ std::optional<std::string> IniWithValue(std::string_view text, std::string_view 
     std::string changed(text);
     if (!changed.empty() && changed.back() != '\n')
         changed.append(eol);
-    changed.append("[" + std::string(section) + "]" + std::string(eol) + entryLine);
+    changed.append("[").append(section).append("]").append(eol).append(entryLine);
     return changed;
 }

@@ -16,6 +16,7 @@ std::optional<std::string> IniLookup(std::string_view text, std::string_view sec
 // ending kept), or one line is added at the end of the section, or the section is added at the end
 // of the text. Nothing for what no INI line can carry: an empty section or key, a line break
 // anywhere, ']' in the section, '=' in the key, or a key or section with spaces at its ends or
-// starting as a comment does.
+// starting as a comment does. Added lines end as the text's lines do; firstLineEnd is the end for
+// a text that has no line end yet.
 std::optional<std::string> IniWithValue(std::string_view text, std::string_view section, std::string_view key,
-                                        std::string_view value);
+                                        std::string_view value, std::string_view firstLineEnd = "\n");

@@ -25,4 +25,7 @@ std::string ProgramFilePath();
 // system's last error tells why when it fails.
 bool MoveOver(const std::wstring& from, const std::wstring& to);
 
+// Whether path is a file that carries the system's read-only mark.
+bool IsReadOnlyFile(const std::wstring& path);
+
 }  // namespace afx_win32

@@ -1,15 +1,24 @@
 // The library through its export, on real files, with the message boxes recorded.
 #include "hexconv/Trovix.h"
 #include "platform/afx/Prompts.h"
+#ifndef _WIN32  // pipes, devices, links, permission bits and mounts as Linux has them
 #include "tests/support/FileFaults.h"
+#endif
 #include "tests/support/HexText.h"
 #include "tests/support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#ifndef _WIN32  // pipes, devices, links, permission bits and mounts as Linux has them
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -55,6 +64,17 @@ public:
     std::set<std::string> captions;
 };
 
+#ifdef _WIN32
+// Under Wine /proc/self/fd counts the emulator's own descriptors too, which come and go; the C
+// runtime hands out its lowest free descriptor, so a file left open moves that one up.
+std::size_t OpenDescriptors()
+{
+    const int fd = _open("NUL", _O_RDONLY);
+    if (fd >= 0)
+        _close(fd);
+    return static_cast<std::size_t>(fd);
+}
+#else
 std::size_t OpenDescriptors()
 {
     std::size_t n = 0;
@@ -62,6 +82,7 @@ std::size_t OpenDescriptors()
         ++n;
     return n;
 }
+#endif
 
 std::set<std::string> Listing(const fs::path& dir)
 {
@@ -241,6 +262,7 @@ TEST_P(ConversionCase, WritesTheImage)
 INSTANTIATE_TEST_SUITE_P(Cases, ConversionCase, ::testing::ValuesIn(FileCases()),
                          [](const ::testing::TestParamInfo<FileCase>& p) { return p.param.name; });
 
+#ifndef _WIN32  // pipes, devices, links, permission bits and mounts as Linux has them
 // Mended: a source that is not a regular file is refused at once; opening a named pipe used to
 // wait, window and all, until something wrote into it.
 TEST_F(Conversion, SourceThatCannotBeOpenedLeavesAnOlderImageAlone)
@@ -262,6 +284,7 @@ TEST_F(Conversion, SourceThatCannotBeOpenedLeavesAnOlderImageAlone)
     }
     EXPECT_TRUE(fs::is_fifo(dir / "pipe.hex"));
 }
+#endif
 
 TEST_F(Conversion, ImageNameLosesTheLastThreeCharacters)
 {
@@ -300,6 +323,7 @@ TEST_F(Conversion, ImageNameLosesTheLastThreeCharacters)
         EXPECT_EQ(ReadWholeFile(dir / (std::string(folder) + "bin")), "a file of the folder above");
 }
 
+#ifndef _WIN32  // pipes, devices, links, permission bits and mounts as Linux has them
 TEST_F(Conversion, OlderLongerImageIsReplacedKeepingItsPermissions)
 {
     WriteWholeFile(dir / "fw.bin", std::string(300000, 'x'));
@@ -310,6 +334,7 @@ TEST_F(Conversion, OlderLongerImageIsReplacedKeepingItsPermissions)
     EXPECT_EQ(fs::status(dir / "fw.bin").permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
+#endif
 
 TEST_F(Conversion, BaseStartsAtZeroOnEveryCall)
 {
@@ -321,6 +346,7 @@ TEST_F(Conversion, BaseStartsAtZeroOnEveryCall)
     EXPECT_EQ(ReadWholeFile(dir / "second.bin"), ImageStartingWith42());
 }
 
+#ifndef _WIN32  // pipes, devices, links, permission bits and mounts as Linux has them
 // Mended: a source whose BIN name is the source itself, by its own name or through a link, is
 // left as it is; it used to be truncated, read back empty and removed.
 struct SameFileCase {
@@ -485,5 +511,6 @@ TEST_F(Conversion, ReadOnlyFolderKeepsItsImage)
     EXPECT_EQ(ReadWholeFile(dir / "files/fw.bin"), "an older image");
     EXPECT_EQ(Listing(dir / "files"), (std::set<std::string>{"fw.hex", "fw.bin"}));
 }
+#endif
 
 }  // namespace

@@ -34,7 +34,7 @@ TEST_F(Profile, ValuesAreTheRawTextAfterTheEqualsSign)
     WriteWholeFile(dir / "kovra.INI",
                    "; comment\r\n[data]\r\nKOVRA_PORT = 2, or 3 \r\nname=\"quoted\"\r\n[PORTS]\r\nCom2=\\\\.\\COM7\r\n");
     EXPECT_EQ(AfxReadProfileInt(path, "DATA", "kovra_port", 0), 2);
-    EXPECT_EQ(AfxReadProfileString(path, "DATA", "kovra_port", "").str(), "2, or 3");
+    EXPECT_EQ(AfxReadProfileString(path, "DATA", "kovra_port", "").str(), " 2, or 3 ") << "blanks included";
     EXPECT_EQ(AfxReadProfileString(path, "DATA", "name", "").str(), "\"quoted\"");
     EXPECT_EQ(AfxReadProfileString(path, "PORTS", "Com2", "").str(), "\\\\.\\COM7");
     WriteWholeFile(dir / "kovra.INI", "[DATA]\r\nkovra_port=x3\r\n");

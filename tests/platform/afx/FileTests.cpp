@@ -1,13 +1,18 @@
 #include "platform/afx/File.h"
+#ifndef _WIN32  // pipes, devices, sockets, links and file size limits as Linux has them
 #include "tests/support/FileFaults.h"
+#endif
 #include "tests/support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
+
+#ifndef _WIN32  // pipes, devices, sockets, links and file size limits as Linux has them
+#include <fcntl.h>
 #include <sys/un.h>
 #include <sys/socket.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -244,6 +249,7 @@ TEST(File, ModeCreateTruncates)
     EXPECT_EQ(ReadWholeFile(path), "new");
 }
 
+#ifndef _WIN32  // pipes, devices, sockets, links and file size limits as Linux has them
 // A full disk, as a file size limit shows it (that stops root too).
 TEST(File, FullDiskFailureIsReportedAndSticky)
 {
@@ -358,6 +364,7 @@ TEST(File, OnlyRegularFilesOpenAndNothingWaits)
     EXPECT_FALSE(waited) << "an open waited for the pipe's other end";
     EXPECT_TRUE(std::filesystem::is_fifo(pipe));
 }
+#endif
 
 TEST(File, WritingAFileOpenedForReadingFails)
 {

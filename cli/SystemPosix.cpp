@@ -1,0 +1,87 @@
+#include "SystemSeam.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <glob.h>
+#include <unistd.h>
+
+namespace SystemSeam {
+
+namespace {
+
+std::vector<std::string> Glob(const char* pattern)
+{
+    std::vector<std::string> paths;
+    glob_t found{};
+    if (glob(pattern, 0, nullptr, &found) == 0)
+        for (std::size_t i = 0; i < found.gl_pathc; ++i)
+            paths.emplace_back(found.gl_pathv[i]);
+    globfree(&found);
+    return paths;
+}
+
+// ttyS0..ttyS31 exist whether or not a UART stands behind them; the kernel reports type 0 for
+// those that have none.
+bool HasUart(const std::string& ttyPath)
+{
+    const std::string name = ttyPath.substr(ttyPath.find_last_of('/') + 1);
+    std::ifstream type("/sys/class/tty/" + name + "/type");
+    int value = 0;
+    return type >> value && value != 0;
+}
+
+}  // namespace
+
+bool IsSeparator(char c)
+{
+    return c == '/';
+}
+
+bool MakeScratchFolder(std::string& path)
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kovractl-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr)
+        return false;
+    path = pattern;
+    return true;
+}
+
+bool FolderTakesNewFiles(const std::string& folder)
+{
+    return access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+int OpenForAppend(const std::string& path)
+{
+    return open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+}
+
+std::vector<std::string> SerialDevices()
+{
+    std::vector<std::string> devices = Glob("/dev/serial/by-id/*");
+    for (const char* pattern : {"/dev/ttyUSB*", "/dev/ttyACM*"})
+        for (const std::string& path : Glob(pattern))
+            devices.push_back(path);
+    for (const std::string& path : Glob("/dev/ttyS*"))
+        if (HasUart(path))
+            devices.push_back(path);
+    return devices;
+}
+
+const char* const kNoSerialDevices = "no serial devices found (/dev/serial/by-id, ttyUSB, ttyACM, ttyS with a UART)";
+const char* const kNoPortPermission =
+    "no permission (serial ports belong to the dialout group: sudo adduser $USER dialout)";
+
+void CatchStopSignals(void (*stop)(int))
+{
+    struct sigaction action {};
+    action.sa_handler = stop;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+}  // namespace SystemSeam

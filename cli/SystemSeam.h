@@ -1,0 +1,26 @@
+// The few calls kovractl makes that differ between Linux and Windows, behind plain functions:
+// SystemPosix.cpp and SystemWin32.cpp define them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace SystemSeam {
+
+// Whether c separates folders in a path ('/', and '\' on Windows as well).
+bool IsSeparator(char c);
+// A new, empty folder of kovractl's own for scratch files; false when none could be made.
+bool MakeScratchFolder(std::string& path);
+// Whether a new file can be made in folder.
+bool FolderTakesNewFiles(const std::string& folder);
+// Opens path for appending, creating it; never waits on a pipe or a device. -1 with errno set.
+int OpenForAppend(const std::string& path);
+// The serial devices of the machine beyond Com1..Com4, and what to say when there are none.
+std::vector<std::string> SerialDevices();
+extern const char* const kNoSerialDevices;
+// What to tell a user who may not open a serial port.
+extern const char* const kNoPortPermission;
+// Has SIGINT and SIGTERM (Ctrl-C, Ctrl-Break) call stop instead of ending the program.
+void CatchStopSignals(void (*stop)(int));
+
+}  // namespace SystemSeam

@@ -1,0 +1,118 @@
+#include "SystemSeam.h"
+
+#include <windows.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <io.h>
+#include <sys/stat.h>
+
+namespace SystemSeam {
+
+namespace {
+
+std::wstring Wide(const std::string& text)
+{
+    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
+    if (length > 0)
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length);
+    return out;
+}
+
+std::string Narrow(const std::wstring& text)
+{
+    const int length =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
+    if (length > 0)
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length, nullptr,
+                            nullptr);
+    return out;
+}
+
+}  // namespace
+
+bool IsSeparator(char c)
+{
+    return c == '/' || c == '\\';
+}
+
+bool MakeScratchFolder(std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::path temp = std::filesystem::temp_directory_path(error);
+    if (error)
+        return false;
+    const auto stamp = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        const std::filesystem::path folder =
+            temp / (L"kovractl-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(stamp + attempt));
+        if (std::filesystem::create_directory(folder, error)) {
+            path = Narrow(folder.wstring());
+            return true;
+        }
+        if (error)
+            return false;
+    }
+    return false;
+}
+
+bool FolderTakesNewFiles(const std::string& folder)
+{
+    // Permissions on Windows are lists the process cannot read simply: a file made and removed
+    // says what the system allows.
+    const std::wstring probe = Wide(folder) + L"\\.kovractl-probe-" + std::to_wstring(GetCurrentProcessId());
+    const HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_FILE_EXISTS;
+    CloseHandle(file);
+    return true;
+}
+
+int OpenForAppend(const std::string& path)
+{
+    return _wopen(Wide(path).c_str(), _O_WRONLY | _O_APPEND | _O_CREAT | _O_BINARY | _O_NOINHERIT,
+                  _S_IREAD | _S_IWRITE);
+}
+
+std::vector<std::string> SerialDevices()
+{
+    // What the drivers of the machine's serial ports register, as "COM3"...
+    std::vector<std::string> devices;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return devices;
+    for (DWORD index = 0;; ++index) {
+        wchar_t name[256];
+        DWORD nameLength = 256;
+        wchar_t value[64];
+        DWORD valueBytes = sizeof value - sizeof(wchar_t);
+        DWORD type = 0;
+        const LONG rc = RegEnumValueW(key, index, name, &nameLength, nullptr, &type, reinterpret_cast<BYTE*>(value),
+                                      &valueBytes);
+        if (rc == ERROR_NO_MORE_ITEMS)
+            break;
+        if (rc != ERROR_SUCCESS || type != REG_SZ)
+            continue;
+        value[valueBytes / sizeof(wchar_t)] = L'\0';
+        devices.push_back(Narrow(value));
+    }
+    RegCloseKey(key);
+    return devices;
+}
+
+const char* const kNoSerialDevices = "no serial devices found (HKLM\\HARDWARE\\DEVICEMAP\\SERIALCOMM)";
+const char* const kNoPortPermission = "no permission";
+
+void CatchStopSignals(void (*stop)(int))
+{
+    std::signal(SIGINT, stop);
+    std::signal(SIGTERM, stop);
+    std::signal(SIGBREAK, stop);
+}
+
+}  // namespace SystemSeam

@@ -150,10 +150,6 @@ void CManagerDlg::ShowServiceCommands()
 }
 
 // The archive is not built yet: its buttons do nothing.
-void CManagerDlg::OnSave()
-{
-}
+void CManagerDlg::OnSave() {}
 
-void CManagerDlg::OnExit()
-{
-}
+void CManagerDlg::OnExit() {}

@@ -12,16 +12,15 @@ int ProgressPercent(int pos, int lower, int upper)
         return 100;
     // 32-bit arithmetic that wraps as the platform's does, without undefined overflow.
     const auto span = static_cast<std::int32_t>(static_cast<std::uint32_t>(upper) - static_cast<std::uint32_t>(lower));
-    const auto scaled = static_cast<std::int32_t>((static_cast<std::uint32_t>(pos) - static_cast<std::uint32_t>(lower)) * 100u);
+    const auto scaled =
+        static_cast<std::int32_t>((static_cast<std::uint32_t>(pos) - static_cast<std::uint32_t>(lower)) * 100u);
     if (span == -1 && scaled == INT_MIN)
         return INT_MIN % 100;
     const int r = scaled / span;
     return r == 100 ? r : r % 100;
 }
 
-CProgressDlg::CProgressDlg(UINT captionId) : m_captionId(captionId ? captionId : IDS_PROGRESS_TITLE)
-{
-}
+CProgressDlg::CProgressDlg(UINT captionId) : m_captionId(captionId ? captionId : IDS_PROGRESS_TITLE) {}
 
 CProgressDlg::~CProgressDlg()
 {
@@ -120,9 +119,7 @@ void CProgressDlg::ShowPercent(int pos)
 }
 
 // Neither closes the window: the operation it shows runs on.
-void CProgressDlg::OnOK()
-{
-}
+void CProgressDlg::OnOK() {}
 
 void CProgressDlg::OnCancel()
 {

@@ -123,7 +123,8 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args)
             if (!TakeValue(args, i, name, inlineValue, hasInline, a.journal, error))
                 return Fail(error);
         } else {
-            return Fail("unknown option " + name + where + "; see kovractl " + (rule ? a.command + " " : "") + "--help");
+            return Fail("unknown option " + name + where + "; see kovractl " + (rule ? a.command + " " : "") +
+                        "--help");
         }
     }
 

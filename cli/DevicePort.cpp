@@ -21,9 +21,9 @@ DevicePort::~DevicePort()
 }
 
 DevicePort::DevicePort(DevicePort&& other) noexcept
-    : m_handle(std::exchange(other.m_handle, INVALID_HANDLE_VALUE)), m_code(other.m_code), m_text(std::move(other.m_text))
-{
-}
+    : m_handle(std::exchange(other.m_handle, INVALID_HANDLE_VALUE)), m_code(other.m_code),
+      m_text(std::move(other.m_text))
+{}
 
 DevicePort& DevicePort::operator=(DevicePort&& other) noexcept
 {
@@ -66,7 +66,8 @@ bool DevicePort::Open(const std::string& name)
 std::string RememberedPort()
 {
     const CWinApp* app = AfxGetApp();
-    const int index = app ? static_cast<int>(app->GetProfileInt(kPortSection, kPortEntry, kDefaultPortIndex)) : kDefaultPortIndex;
+    const int index =
+        app ? static_cast<int>(app->GetProfileInt(kPortSection, kPortEntry, kDefaultPortIndex)) : kDefaultPortIndex;
     if (index < 0 || index > 3)
         return {};
     return "Com" + std::to_string(index + 1);

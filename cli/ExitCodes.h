@@ -28,9 +28,8 @@ const char* KindName(ExitCode code);
 const char* KindMeaning(ExitCode code);
 // Every code but Ok, in the order --help lists them.
 inline constexpr ExitCode kFailureCodes[] = {
-    ExitCode::Usage,        ExitCode::BadInput, ExitCode::NoInput,  ExitCode::NoPort,
-    ExitCode::NoAnswer,     ExitCode::CannotCreate, ExitCode::Io,   ExitCode::PortBusy,
-    ExitCode::Rejected,     ExitCode::NoPermission,
+    ExitCode::Usage,        ExitCode::BadInput, ExitCode::NoInput,  ExitCode::NoPort,   ExitCode::NoAnswer,
+    ExitCode::CannotCreate, ExitCode::Io,       ExitCode::PortBusy, ExitCode::Rejected, ExitCode::NoPermission,
 };
 
 // The code for a port that did not open, from the reason the serial layer gave.

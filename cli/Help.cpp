@@ -29,20 +29,21 @@ constexpr const char* kPortText =
 
 std::string ToolHelp()
 {
-    return std::string("Usage: kovractl COMMAND [OPTIONS] [FILES]\n"
-                       "The QK6120 and its firmware images from the command line.\n\n"
-                       "Commands:\n"
-                       "  ports                      Com1..Com4 and the serial devices present, and what opening each gives\n"
-                       "  status [--watch] [--json]  the readings, flags, battery and version\n"
-                       "  echo                       the echo test; prints OK when the device answers\n"
-                       "  convert FILE.hex           the BIN and COD images beside the source, as Открыть makes them\n"
-                       "  decode FILE.cod [-o FILE]  the image a COD carries, key removed\n"
-                       "  verify FILE.cod FILE.hex   succeeds when the COD carries exactly the HEX's image\n"
-                       "  write FILE [--port P]...   writes a COD (or HEX) image into one device or several at once\n\n"
-                       "Options:\n"
-                       "  --help       this text; after a command, that command's\n"
-                       "  --version    the version\n\n"
-                       "Results go to stdout, messages to stderr.\n\n") +
+    return std::string(
+               "Usage: kovractl COMMAND [OPTIONS] [FILES]\n"
+               "The QK6120 and its firmware images from the command line.\n\n"
+               "Commands:\n"
+               "  ports                      Com1..Com4 and the serial devices present, and what opening each gives\n"
+               "  status [--watch] [--json]  the readings, flags, battery and version\n"
+               "  echo                       the echo test; prints OK when the device answers\n"
+               "  convert FILE.hex           the BIN and COD images beside the source, as Открыть makes them\n"
+               "  decode FILE.cod [-o FILE]  the image a COD carries, key removed\n"
+               "  verify FILE.cod FILE.hex   succeeds when the COD carries exactly the HEX's image\n"
+               "  write FILE [--port P]...   writes a COD (or HEX) image into one device or several at once\n\n"
+               "Options:\n"
+               "  --help       this text; after a command, that command's\n"
+               "  --version    the version\n\n"
+               "Results go to stdout, messages to stderr.\n\n") +
            ExitCodeTable();
 }
 

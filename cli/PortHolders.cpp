@@ -68,4 +68,3 @@ std::string HoldersOf(const std::string& path)
     }
     return holders;
 }
-

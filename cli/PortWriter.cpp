@@ -22,8 +22,8 @@ PortResult JudgeWrite(const std::string& port, const WriteResult& result, std::o
         break;
     case WriteOutcome::NoAnswer:
         judged.code = lineLost ? ExitCode::Io : ExitCode::NoAnswer;
-        judged.message = lineLost ? "the line was lost before the write began"
-                                  : "the device does not answer: no echo to \"W\"";
+        judged.message =
+            lineLost ? "the line was lost before the write began" : "the device does not answer: no echo to \"W\"";
         break;
     case WriteOutcome::Rejected:
         judged.block = result.block;
@@ -56,7 +56,8 @@ PortResult RunPortWrite(const PortWriteJob& job)
         [&](const BlockReply& reply) {
             lastReply = reply.reply;
             if (job.journal) {
-                const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - blockStart).count();
+                const auto ms =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - blockStart).count();
                 job.journal->Record(job.port, reply, static_cast<long long>(ms));
             }
             const bool rejected = !reply.reply || (*reply.reply == kBlockRejected && reply.sum != kBlockRejected);

@@ -15,8 +15,7 @@ constexpr auto kRedrawPeriod = std::chrono::milliseconds(100);
 
 ProgressView::ProgressView(ProgressMode mode, std::vector<std::string> ports, int columns)
     : m_mode(mode), m_ports(std::move(ports)), m_columns(columns), m_rows(m_ports.size())
-{
-}
+{}
 
 void ProgressView::Started(std::size_t index, const std::string& device, const std::string& source)
 {

@@ -25,7 +25,6 @@ void AskToStop(int)
     g_stop = 1;
 }
 
-
 std::size_t LineCount(const std::string& text)
 {
     std::size_t lines = 0;

@@ -92,8 +92,8 @@ std::vector<std::string> SerialDevices()
         wchar_t value[64];
         DWORD valueBytes = sizeof value - sizeof(wchar_t);
         DWORD type = 0;
-        const LONG rc = RegEnumValueW(key, index, name, &nameLength, nullptr, &type, reinterpret_cast<BYTE*>(value),
-                                      &valueBytes);
+        const LONG rc =
+            RegEnumValueW(key, index, name, &nameLength, nullptr, &type, reinterpret_cast<BYTE*>(value), &valueBytes);
         if (rc == ERROR_NO_MORE_ITEMS)
             break;
         if (rc != ERROR_SUCCESS || type != REG_SZ)

@@ -28,7 +28,8 @@ bool IsHexSource(const std::string& path)
     if (path.size() < 4)
         return false;
     std::string ext = path.substr(path.size() - 4);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return ext == ".hex";
 }
 
@@ -104,7 +105,7 @@ ExitCode RunWrite(const Arguments& arguments)
     if (!arguments.journal.empty() && !journal.Open(arguments.journal))
         return ExitCode::CannotCreate;
 
-    const ProgressMode mode = arguments.json ? ProgressMode::Json
+    const ProgressMode mode = arguments.json                ? ProgressMode::Json
                               : Console::StderrIsTerminal() ? ProgressMode::Bars
                                                             : ProgressMode::Lines;
     ProgressView view(mode, ports, Console::StderrColumns());

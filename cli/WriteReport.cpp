@@ -60,7 +60,8 @@ std::string ProgressBarLine(const std::string& port, int done, double elapsedSec
     std::string tail = counts;
     if (done > 0)
         tail += "  " + Rate(BytesPerSecond(done, elapsedSeconds)) + "  " +
-                (done < kBlockCount ? Clock(SecondsLeft(done, elapsedSeconds)) + " left" : Clock(elapsedSeconds) + " in all");
+                (done < kBlockCount ? Clock(SecondsLeft(done, elapsedSeconds)) + " left"
+                                    : Clock(elapsedSeconds) + " in all");
     const std::string head = port + "  [";
     const int barWidth = width - static_cast<int>(head.size() + 1 + tail.size());
     if (barWidth < 10)

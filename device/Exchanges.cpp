@@ -32,8 +32,7 @@ class Budget {
 public:
     Budget(HANDLE port, unsigned replyBytes, DWORD readSize)
         : m_port(port), m_start(Clock::now()), m_deadline(m_start + Allowance(replyBytes, readSize))
-    {
-    }
+    {}
 
     // The reply turned out longer (a version text announced its length): the budget grows to it.
     void Extend(unsigned replyBytes, DWORD readSize) { m_deadline = m_start + Allowance(replyBytes, readSize); }
@@ -87,7 +86,8 @@ Readings QueryReadings(HANDLE port)
             break;
         // Little-endian IEEE 754 single precision, as the device sends it.
         const std::uint32_t bits = static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-                                   static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+                                   static_cast<std::uint32_t>(bytes[2]) << 16 |
+                                   static_cast<std::uint32_t>(bytes[3]) << 24;
         float value;
         std::memcpy(&value, &bits, sizeof value);
         reading = value;

@@ -15,7 +15,8 @@ struct FirmwareImage {
 
     std::span<const BYTE, kBlockCount * kBlockSize> Blocks() const
     {
-        return std::span<const BYTE, kImageBufferSize>(buffer.data(), kImageBufferSize).first<kBlockCount * kBlockSize>();
+        return std::span<const BYTE, kImageBufferSize>(buffer.data(), kImageBufferSize)
+            .first<kBlockCount * kBlockSize>();
     }
 };
 

@@ -36,7 +36,7 @@ std::string PortFailureText(const std::string& portName, DWORD error)
         text += " (" + path + ")";
     // The device's own settings are the only ones this program asks a port for.
     text += ": " + (error == ERROR_BAD_COMMAND ? std::string("does not take 9600 baud, 8 data bits, 2 stop bits")
-                                                : ErrorReason(error).str());
+                                               : ErrorReason(error).str());
 #ifdef _WIN32
     // The system names its ports; the Device Manager shows which it has, and a USB adapter's number.
     if (error == ERROR_FILE_NOT_FOUND && portName.rfind("Com", 0) == 0)

@@ -17,7 +17,8 @@ constexpr AfxDialogItem kAboutItems[] = {
 // Controls without WS_VISIBLE are hidden, and nothing in the program shows them.
 constexpr AfxDialogItem kManagerItems[] = {
     {IDC_ARCHIVE_DATE, "SysDateTimePick32", "DateTimePicker1", kVisible | WS_TABSTOP | DTS_RIGHTALIGN, 13, 23, 120, 12},
-    {IDC_ARCHIVE_TEXT, "EDIT", "", WS_BORDER | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN, 13, 43, 122, 12},
+    {IDC_ARCHIVE_TEXT, "EDIT", "",
+     WS_BORDER | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN, 13, 43, 122, 12},
     {IDOK, "BUTTON", "OK", kVisible | WS_TABSTOP | BS_DEFPUSHBUTTON, 244, 107, 50, 14},
     {IDCANCEL, "BUTTON", "Cancel", kVisible | WS_TABSTOP | BS_PUSHBUTTON, 244, 125, 50, 14},
     {ID_HELP, "BUTTON", "&Help", kVisible | WS_TABSTOP | BS_PUSHBUTTON, 244, 141, 50, 14},
@@ -56,9 +57,9 @@ constexpr DWORD kDialogStyle = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU |
 }  // namespace
 
 const AfxDialogTemplate kDialogs[3] = {
-    {IDD_ABOUTBOX, "About QK6120 manager", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0,
-     0, 0, 273, 90, "MS Sans Serif", 8, kAboutItems},
-    {IDD_MANAGER_DIALOG, "QK6120 Manager", kDialogStyle | WS_MINIMIZEBOX, WS_EX_APPWINDOW,
-     0, 0, 308, 162, "MS Sans Serif", 8, kManagerItems},
+    {IDD_ABOUTBOX, "About QK6120 manager", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 0,
+     273, 90, "MS Sans Serif", 8, kAboutItems},
+    {IDD_MANAGER_DIALOG, "QK6120 Manager", kDialogStyle | WS_MINIMIZEBOX, WS_EX_APPWINDOW, 0, 0, 308, 162,
+     "MS Sans Serif", 8, kManagerItems},
     {IDD_PROGRESS, "", kDialogStyle, 0, 0, 0, 186, 63, "MS Sans Serif", 8, kProgressItems},
 };

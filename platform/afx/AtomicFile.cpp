@@ -28,7 +28,8 @@ int CreateTemporary(const std::string& folder, const std::string& name, mode_t m
     static unsigned counter = 0;
     const auto ticks = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const unsigned long long tag = (ticks * 1000003ULL) ^ (static_cast<unsigned long long>(::getpid()) << 20) ^ ++counter;
+        const unsigned long long tag =
+            (ticks * 1000003ULL) ^ (static_cast<unsigned long long>(::getpid()) << 20) ^ ++counter;
         char suffix[24];
         std::snprintf(suffix, sizeof suffix, "%06llx", tag & 0xFFFFFFULL);
         path = folder + "/." + name + "." + suffix;

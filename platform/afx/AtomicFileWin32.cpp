@@ -24,7 +24,8 @@ namespace fs = std::filesystem;
 void SplitPath(const std::string& path, std::string& folder, std::string& name)
 {
     const std::size_t slash = path.find_last_of("/\\");
-    folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 || path[slash - 1] == ':' ? slash + 1 : slash);
+    folder =
+        slash == std::string::npos ? "." : path.substr(0, slash == 0 || path[slash - 1] == ':' ? slash + 1 : slash);
     name = slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
@@ -35,7 +36,8 @@ int CreateTemporary(const std::string& folder, const std::string& name, std::str
     const auto ticks = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
     const std::string separator = folder.back() == '\\' || folder.back() == '/' ? "" : "\\";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const unsigned long long tag = (ticks * 1000003ULL) ^ (static_cast<unsigned long long>(::_getpid()) << 20) ^ ++counter;
+        const unsigned long long tag =
+            (ticks * 1000003ULL) ^ (static_cast<unsigned long long>(::_getpid()) << 20) ^ ++counter;
         char suffix[24];
         std::snprintf(suffix, sizeof suffix, "%06llx", tag & 0xFFFFFFULL);
         path = folder + separator + "." + name + "." + suffix;

@@ -20,7 +20,6 @@ public:
     BOOL IsEmpty() const { return m_text.empty(); }
     void Empty() { m_text.clear(); }
 
-
     CString Left(int count) const;
     CString Mid(int first) const;
     CString Mid(int first, int count) const;

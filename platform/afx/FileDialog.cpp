@@ -4,8 +4,7 @@
 
 CFileDialog::CFileDialog(BOOL, LPCTSTR, LPCTSTR fileName, DWORD flags, LPCTSTR filter, CWnd*)
     : m_filter(filter), m_flags(flags), m_path(fileName)
-{
-}
+{}
 
 int CFileDialog::DoModal()
 {

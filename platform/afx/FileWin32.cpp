@@ -110,7 +110,7 @@ namespace {
 
 bool IdentityOf(HANDLE handle, FileId& id)
 {
-    BY_HANDLE_FILE_INFORMATION info {};
+    BY_HANDLE_FILE_INFORMATION info{};
     if (!GetFileInformationByHandle(handle, &info))
         return false;
     id.volume = info.dwVolumeSerialNumber;
@@ -148,7 +148,7 @@ bool IsRegular(int fd, bool& folder)
     const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
     if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK)
         return false;
-    BY_HANDLE_FILE_INFORMATION info {};
+    BY_HANDLE_FILE_INFORMATION info{};
     if (!GetFileInformationByHandle(handle, &info))
         return false;
     folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;

@@ -146,8 +146,8 @@ std::optional<std::string> IniWithValue(std::string_view text, std::string_view 
 
     // Added lines end as the file's lines do; in a file without a line end yet, as the system's do.
     const std::string_view eol = text.find("\r\n") != std::string_view::npos ? "\r\n"
-                                 : text.find('\n') != std::string_view::npos  ? "\n"
-                                                                               : firstLineEnd;
+                                 : text.find('\n') != std::string_view::npos ? "\n"
+                                                                             : firstLineEnd;
     const std::string entryLine = std::string(key) + "=" + std::string(value) + std::string(eol);
     if (sectionSeen) {
         std::string changed(text.substr(0, insertAt));

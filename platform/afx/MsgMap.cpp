@@ -41,10 +41,7 @@ LRESULT CCmdTarget::CallHandler(const AFX_MSGMAP_ENTRY& entry, WPARAM wParam, LP
             (target->*pm)(static_cast<UINT>(wParam), lParam);
             return 0;
         }
-        LRESULT operator()(AfxPmsgQueryIcon pm) const
-        {
-            return reinterpret_cast<LRESULT>((target->*pm)());
-        }
+        LRESULT operator()(AfxPmsgQueryIcon pm) const { return reinterpret_cast<LRESULT>((target->*pm)()); }
     };
     return std::visit(Caller{this, wParam, lParam}, entry.handler);
 }

@@ -19,9 +19,9 @@ using AfxHandler = std::variant<AfxPmsgVoid, AfxPmsgTimer, AfxPmsgSysCommand, Af
 
 struct AFX_MSGMAP_ENTRY {
     UINT message;
-    UINT code;          // WM_COMMAND: the notification (BN_CLICKED, CBN_SELCHANGE)
-    UINT id;            // WM_COMMAND: the control or command id
-    bool fromControl;   // the id must name a control of the window's template
+    UINT code;         // WM_COMMAND: the notification (BN_CLICKED, CBN_SELCHANGE)
+    UINT id;           // WM_COMMAND: the control or command id
+    bool fromControl;  // the id must name a control of the window's template
     AfxHandler handler;
 };
 

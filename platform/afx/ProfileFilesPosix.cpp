@@ -110,7 +110,7 @@ bool ReplaceWhole(const std::string& path, const std::string& text)
         return false;
     // A new profile stays the user's own (mkostemp's 0600); a replaced one keeps its permissions.
     bool ok = true;
-    if (struct stat old {}; stat(target.c_str(), &old) == 0)
+    if (struct stat old{}; stat(target.c_str(), &old) == 0)
         ok = fchmod(fd, old.st_mode & 07777) == 0;
     for (std::size_t done = 0; ok && done < text.size();) {
         const ssize_t put = write(fd, text.data() + done, text.size() - done);

@@ -44,8 +44,7 @@ const AfxDialogTemplate* AfxFindDialog(UINT id)
 
 const char* AfxFindString(UINT id)
 {
-    const AfxStringEntry* entry =
-        FindIn<AfxStringEntry>(id, [](const AfxResourceTable& t) { return t.strings; });
+    const AfxStringEntry* entry = FindIn<AfxStringEntry>(id, [](const AfxResourceTable& t) { return t.strings; });
     return entry ? entry->text : nullptr;
 }
 

@@ -12,9 +12,9 @@ struct AfxDialogItem {
     UINT id;
     const char* windowClass;  // "BUTTON", "EDIT", "STATIC", "COMBOBOX", "msctls_progress32", ...
     const char* text;
-    DWORD style;              // beyond WS_CHILD
-    short x, y, cx, cy;       // dialog units
-    UINT imageId = 0;         // SS_BITMAP statics: the bitmap shown
+    DWORD style;         // beyond WS_CHILD
+    short x, y, cx, cy;  // dialog units
+    UINT imageId = 0;    // SS_BITMAP statics: the bitmap shown
 };
 
 struct AfxDialogTemplate {

@@ -42,8 +42,7 @@ const AFX_MSGMAP* CWinApp::GetThisMessageMap()
     return &map;
 }
 
-CWinApp::CWinApp(LPCTSTR appName)
-    : m_strAppName(appName ? CString(appName) : ProgramName()), m_previous(currentApp)
+CWinApp::CWinApp(LPCTSTR appName) : m_strAppName(appName ? CString(appName) : ProgramName()), m_previous(currentApp)
 {
     currentApp = this;
 }

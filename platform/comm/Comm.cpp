@@ -249,8 +249,8 @@ BOOL ReadFile(HANDLE handle, void* buffer, DWORD toRead, DWORD* bytesRead, void*
         return NotAPort();
     if (toRead == 0)
         return TRUE;
-    const comm::IoResult result = comm::ReadWithin(port->m_fd, static_cast<BYTE*>(buffer), toRead,
-                                                   comm::PlanRead(port->m_timeouts, toRead));
+    const comm::IoResult result =
+        comm::ReadWithin(port->m_fd, static_cast<BYTE*>(buffer), toRead, comm::PlanRead(port->m_timeouts, toRead));
     if (bytesRead != nullptr)
         *bytesRead = static_cast<DWORD>(result.m_moved);
     if (result.m_lineFailed) {

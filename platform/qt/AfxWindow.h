@@ -26,16 +26,16 @@ struct AfxWindow {
     UINT id = 0;
     DWORD style = 0;
     QPointer<QWidget> widget;
-    CWnd* wnd = nullptr;                  // the framework object attached, if any
-    std::unique_ptr<CWnd> temporary;      // answers GetDlgItem for controls nobody attached
+    CWnd* wnd = nullptr;              // the framework object attached, if any
+    std::unique_ptr<CWnd> temporary;  // answers GetDlgItem for controls nobody attached
     AfxWindow* parent = nullptr;
     std::vector<std::unique_ptr<AfxWindow>> children;  // template order
-    CWnd* owner = nullptr;                // dialogs: the window they belong to
+    CWnd* owner = nullptr;                             // dialogs: the window they belong to
 
     // Dialogs.
     CMenu systemMenu;
-    std::map<int, UINT_PTR> timers;       // Qt timer id -> the window's timer id
-    AfxPainter* painting = nullptr;       // set while WM_PAINT is handled
+    std::map<int, UINT_PTR> timers;  // Qt timer id -> the window's timer id
+    AfxPainter* painting = nullptr;  // set while WM_PAINT is handled
     bool defaultPaint = false;
     HICON bigIcon = nullptr;
     HICON smallIcon = nullptr;

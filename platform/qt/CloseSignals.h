@@ -11,7 +11,7 @@ class QTimer;
 
 class AfxCloseOnSignals {
 public:
-    AfxCloseOnSignals();  // needs the Qt application
+    AfxCloseOnSignals();   // needs the Qt application
     ~AfxCloseOnSignals();  // the signals' earlier handling comes back
     AfxCloseOnSignals(const AfxCloseOnSignals&) = delete;
     AfxCloseOnSignals& operator=(const AfxCloseOnSignals&) = delete;

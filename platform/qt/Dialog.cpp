@@ -18,8 +18,10 @@ namespace {
 // say so when the window is made, not when the click never arrives.
 void CheckMapAgainstTemplate(const CDialog& dialog, const AfxWindow& window)
 {
-    if (const auto missing = AfxControlMissingFromTemplate(dialog, [&window](UINT id) { return window.Child(id) != nullptr; })) {
-        std::fprintf(stderr, "dialog %u: message map names control %u, which the template lacks\n", window.id, *missing);
+    if (const auto missing =
+            AfxControlMissingFromTemplate(dialog, [&window](UINT id) { return window.Child(id) != nullptr; })) {
+        std::fprintf(stderr, "dialog %u: message map names control %u, which the template lacks\n", window.id,
+                     *missing);
         std::abort();
     }
 }
@@ -54,9 +56,7 @@ const AFX_MSGMAP* CDialog::GetThisMessageMap()
     return &map;
 }
 
-CDialog::CDialog(UINT templateId, CWnd* parent) : m_templateId(templateId), m_pParentWnd(parent)
-{
-}
+CDialog::CDialog(UINT templateId, CWnd* parent) : m_templateId(templateId), m_pParentWnd(parent) {}
 
 CDialog::~CDialog() = default;
 

@@ -26,9 +26,12 @@ AfxKind KindOf(const AfxDialogItem& item)
     const char* cls = item.windowClass;
     if (std::strcmp(cls, "BUTTON") == 0) {
         switch (item.style & BS_TYPEMASK) {
-        case BS_AUTOCHECKBOX: return AfxKind::CheckBox;
-        case BS_GROUPBOX: return AfxKind::GroupBox;
-        default: return AfxKind::PushButton;
+        case BS_AUTOCHECKBOX:
+            return AfxKind::CheckBox;
+        case BS_GROUPBOX:
+            return AfxKind::GroupBox;
+        default:
+            return AfxKind::PushButton;
         }
     }
     if (std::strcmp(cls, "EDIT") == 0)
@@ -130,7 +133,8 @@ Qt::WindowFlags FlagsFor(const AfxDialogTemplate& dialog)
     flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (dialog.style & WS_SYSMENU)
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    if ((dialog.style & WS_CAPTION) == WS_CAPTION && (dialog.style & WS_MINIMIZEBOX) && (dialog.exStyle & WS_EX_APPWINDOW))
+    if ((dialog.style & WS_CAPTION) == WS_CAPTION && (dialog.style & WS_MINIMIZEBOX) &&
+        (dialog.exStyle & WS_EX_APPWINDOW))
         flags |= Qt::WindowMinimizeButtonHint;
     return flags;
 }

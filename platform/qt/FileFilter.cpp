@@ -62,7 +62,8 @@ bool MatchesFileFilter(const QString& fileName, const QStringList& patterns)
     const std::vector<char32_t> name = Folded(fileName);
     for (const QString& pattern : patterns) {
         // A closing ".*" may also match nothing at all: "fw.*" takes "fw", and "*.*" every name.
-        if (Matches(name, Folded(pattern)) || (pattern.endsWith(QLatin1String(".*")) && Matches(name, Folded(pattern.chopped(2)))))
+        if (Matches(name, Folded(pattern)) ||
+            (pattern.endsWith(QLatin1String(".*")) && Matches(name, Folded(pattern.chopped(2)))))
             return true;
     }
     return false;

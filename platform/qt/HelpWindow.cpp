@@ -45,4 +45,3 @@ void CWinApp::WinHelp(DWORD, UINT command)
     if (qApp)
         ShowHelp(m_strAppName);
 }
-

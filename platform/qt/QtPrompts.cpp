@@ -15,17 +15,21 @@
 #include <QStringList>
 #include <QWindow>
 
-
 namespace {
 
 QMessageBox::Icon IconFor(UINT type)
 {
     switch (type & MB_ICONMASK) {
-    case MB_ICONHAND: return QMessageBox::Critical;
-    case MB_ICONQUESTION: return QMessageBox::Question;
-    case MB_ICONEXCLAMATION: return QMessageBox::Warning;
-    case MB_ICONINFORMATION: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
+    case MB_ICONHAND:
+        return QMessageBox::Critical;
+    case MB_ICONQUESTION:
+        return QMessageBox::Question;
+    case MB_ICONEXCLAMATION:
+        return QMessageBox::Warning;
+    case MB_ICONINFORMATION:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
     }
 }
 
@@ -112,7 +116,8 @@ public:
                 proxy->SetPatterns(index >= 0 && index < filters.size() ? filters[index].patterns : QStringList());
         };
         use(0);
-        QObject::connect(&dialog, &QFileDialog::filterSelected, [use, &names](const QString& name) { use(names.indexOf(name)); });
+        QObject::connect(&dialog, &QFileDialog::filterSelected,
+                         [use, &names](const QString& name) { use(names.indexOf(name)); });
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return FALSE;
         path = CString(dialog.selectedFiles().first().toStdString());

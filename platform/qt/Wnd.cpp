@@ -111,10 +111,18 @@ BOOL CWnd::ShowWindow(int command)
         return FALSE;
     const BOOL wasVisible = widget->isVisible();
     switch (command) {
-    case SW_HIDE: widget->hide(); break;
-    case SW_MINIMIZE: widget->showMinimized(); break;
-    case SW_RESTORE: widget->showNormal(); break;
-    default: widget->show(); break;
+    case SW_HIDE:
+        widget->hide();
+        break;
+    case SW_MINIMIZE:
+        widget->showMinimized();
+        break;
+    case SW_RESTORE:
+        widget->showNormal();
+        break;
+    default:
+        widget->show();
+        break;
     }
     return wasVisible;
 }
@@ -166,7 +174,8 @@ CMenu* CWnd::GetSystemMenu(BOOL)
 
 HICON CWnd::SetIcon(HICON icon, BOOL bigIcon)
 {
-    return reinterpret_cast<HICON>(SendMessage(WM_SETICON, bigIcon ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon)));
+    return reinterpret_cast<HICON>(
+        SendMessage(WM_SETICON, bigIcon ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon)));
 }
 
 UINT_PTR CWnd::SetTimer(UINT_PTR idEvent, UINT elapse, void*)

@@ -34,7 +34,7 @@ struct AfxWindow {
 
     // Dialogs.
     const AfxDialogTemplate* dialogTemplate = nullptr;
-    CMenu systemMenu;             // the items the program added; the system keeps its own
+    CMenu systemMenu;  // the items the program added; the system keeps its own
     std::size_t menuItemsShown = 0;
     AfxPainter* painting = nullptr;  // set while a CPaintDC paints it
 

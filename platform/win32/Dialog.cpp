@@ -73,8 +73,10 @@ BOOL InitDialog(AfxWindow& window, CDialog& dialog)
     AttachControls(window);
     // A map entry for a control the template does not have is a mistake in the program: say so
     // when the window is made, not when the click never arrives.
-    if (const auto missing = AfxControlMissingFromTemplate(dialog, [&window](UINT id) { return window.Child(id) != nullptr; })) {
-        std::fprintf(stderr, "dialog %u: message map names control %u, which the template lacks\n", window.id, *missing);
+    if (const auto missing =
+            AfxControlMissingFromTemplate(dialog, [&window](UINT id) { return window.Child(id) != nullptr; })) {
+        std::fprintf(stderr, "dialog %u: message map names control %u, which the template lacks\n", window.id,
+                     *missing);
         std::abort();
     }
     if (AfxWindow* help = window.Child(ID_HELP); help && !AfxCommandIsHandled(dialog, ID_HELP))
@@ -101,8 +103,9 @@ bool HandleDialogMessage(void* context, w32::Window system, unsigned message, st
         const LRESULT answer = window->wnd->WindowProc(message, wParam, lParam);
         const bool passOn = window->handling.back().passOn;
         window->handling.pop_back();
-        result = message == WM_QUERYDRAGICON ? reinterpret_cast<std::intptr_t>(AfxSystemIcon(reinterpret_cast<HICON>(answer), true))
-                                             : answer;
+        result = message == WM_QUERYDRAGICON
+                     ? reinterpret_cast<std::intptr_t>(AfxSystemIcon(reinterpret_cast<HICON>(answer), true))
+                     : answer;
         if (passOn)
             result = 0;
         if (--g_handlerDepth == 0)
@@ -169,9 +172,7 @@ const AFX_MSGMAP* CDialog::GetThisMessageMap()
     return &map;
 }
 
-CDialog::CDialog(UINT templateId, CWnd* parent) : m_templateId(templateId), m_pParentWnd(parent)
-{
-}
+CDialog::CDialog(UINT templateId, CWnd* parent) : m_templateId(templateId), m_pParentWnd(parent) {}
 
 CDialog::~CDialog() = default;
 

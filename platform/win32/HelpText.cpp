@@ -34,13 +34,20 @@ void Break(std::string& text, int count)
 
 const char* Entity(std::string_view name)
 {
-    if (name == "amp") return "&";
-    if (name == "lt") return "<";
-    if (name == "gt") return ">";
-    if (name == "quot") return "\"";
-    if (name == "nbsp") return "\xC2\xA0";
-    if (name == "mdash") return "\xE2\x80\x94";
-    if (name == "ndash") return "\xE2\x80\x93";
+    if (name == "amp")
+        return "&";
+    if (name == "lt")
+        return "<";
+    if (name == "gt")
+        return ">";
+    if (name == "quot")
+        return "\"";
+    if (name == "nbsp")
+        return "\xC2\xA0";
+    if (name == "mdash")
+        return "\xE2\x80\x94";
+    if (name == "ndash")
+        return "\xE2\x80\x93";
     return nullptr;
 }
 
@@ -71,7 +78,9 @@ std::string HelpHtmlToText(const std::string& html)
             i = end + 1;
         } else if (ch == '&') {
             const std::size_t end = html.find(';', i);
-            const char* entity = end != std::string::npos && end - i <= 8 ? Entity(std::string_view(html).substr(i + 1, end - i - 1)) : nullptr;
+            const char* entity = end != std::string::npos && end - i <= 8
+                                     ? Entity(std::string_view(html).substr(i + 1, end - i - 1))
+                                     : nullptr;
             text += entity ? entity : "&";
             i = entity ? end + 1 : i + 1;
         } else if (ch == '\n' || ch == '\r' || ch == '\t' || ch == ' ') {

@@ -35,7 +35,7 @@ void Destroy(Window window);
 // CB_GETLBTEXT, CB_GETLBTEXTLEN) take and give UTF-8, their lengths counted in its bytes.
 std::intptr_t Send(Window window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
 
-bool Show(Window window, int command);  // whether it was visible before
+bool Show(Window window, int command);    // whether it was visible before
 bool Enable(Window window, bool enable);  // whether it was disabled before
 bool IsEnabled(Window window);
 bool IsVisible(Window window);

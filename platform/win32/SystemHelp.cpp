@@ -65,10 +65,11 @@ void ShowHelp(const std::string& title, const std::string& text)
         const std::wstring wideText = afx_win32::Utf16(lines);
         RECT client{};
         GetClientRect(g_help, &client);
-        HWND edit = CreateWindowExW(0, L"EDIT", wideText.c_str(),
-                                    WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
-                                    0, 0, client.right, client.bottom, g_help,
-                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(kTextId)), GetModuleHandleW(nullptr), nullptr);
+        HWND edit =
+            CreateWindowExW(0, L"EDIT", wideText.c_str(),
+                            WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 0, 0,
+                            client.right, client.bottom, g_help, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kTextId)),
+                            GetModuleHandleW(nullptr), nullptr);
         SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), TRUE);
     }
     if (g_help) {

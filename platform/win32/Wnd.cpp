@@ -59,8 +59,8 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_ICONERASEBKGND: {
         const auto* painter = reinterpret_cast<const AfxPainter*>(wParam);
-        return w32::Send(window->system, message, reinterpret_cast<WPARAM>(painter ? w32::PaintDc(painter->paint) : nullptr),
-                         lParam);
+        return w32::Send(window->system, message,
+                         reinterpret_cast<WPARAM>(painter ? w32::PaintDc(painter->paint) : nullptr), lParam);
     }
     default:
         return w32::Send(window->system, message, wParam, lParam);
@@ -132,7 +132,8 @@ CMenu* CWnd::GetSystemMenu(BOOL)
 
 HICON CWnd::SetIcon(HICON icon, BOOL bigIcon)
 {
-    return reinterpret_cast<HICON>(SendMessage(WM_SETICON, bigIcon ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon)));
+    return reinterpret_cast<HICON>(
+        SendMessage(WM_SETICON, bigIcon ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon)));
 }
 
 UINT_PTR CWnd::SetTimer(UINT_PTR idEvent, UINT elapse, void*)

@@ -10,7 +10,8 @@ class FirstKeyOfARun : public FileOpenTest {};
 
 std::vector<std::uint8_t> KeyOf(const std::string& cod)
 {
-    return std::vector<std::uint8_t>(cod.begin(), cod.begin() + static_cast<long>(std::min<std::size_t>(cod.size(), 256)));
+    return std::vector<std::uint8_t>(cod.begin(),
+                                     cod.begin() + static_cast<long>(std::min<std::size_t>(cod.size(), 256)));
 }
 
 TEST_F(FirstKeyOfARun, FirstConversionGetsTheSequencesFirstValuesAndEachLaterOneTheNext)

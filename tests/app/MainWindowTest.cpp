@@ -133,7 +133,8 @@ TEST_F(MainWindowTest, SystemCommandsOpenTheAboutBoxOrGoToThePlatform)
         UINT id;
         bool opensAbout;
     };
-    for (const Case& c : {Case{0x0010, true}, Case{0x001F, true}, Case{0x10010, true}, Case{0x0020, false}, Case{SC_MOVE, false}}) {
+    for (const Case& c :
+         {Case{0x0010, true}, Case{0x001F, true}, Case{0x10010, true}, Case{0x0020, false}, Case{SC_MOVE, false}}) {
         SCOPED_TRACE(c.id);
         CManagerDlg& dlg = Open();
         bool aboutSeen = false;

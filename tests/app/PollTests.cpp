@@ -244,8 +244,8 @@ TEST_F(PollWindow, ReadingsWithOneDecimalInTheirOwnField)
         float value;
         const char* text;
     };
-    for (const Case& c : {Case{23.5f, "T1 = 23.5"}, Case{5.0f, "T1 = 5.0"}, Case{123.456f, "T1 = 123.5"},
-                          Case{-0.04f, "T1 = -0.0"}}) {
+    for (const Case& c :
+         {Case{23.5f, "T1 = 23.5"}, Case{5.0f, "T1 = 5.0"}, Case{123.456f, "T1 = 123.5"}, Case{-0.04f, "T1 = -0.0"}}) {
         m_model.SetReading(0, c.value);
         TickPhase(0);
         EXPECT_EQ(Text(IDC_T1), c.text) << c.value;
@@ -340,8 +340,9 @@ TEST_F(PollWindow, VersionWithoutItsEchoKeepsTheText)
         const char* name;
         qk6120::Faults faults;
     };
-    for (const Case& c : {Case{"no reply", Silent()}, Case{"wrong echo", Garbage({'X', 6, 's', 'e', 'c', 'o', 'n', 'd'})},
-                          Case{"lower-case echo", Garbage({'v', 6, 's', 'e', 'c', 'o', 'n', 'd'})}}) {
+    for (const Case& c :
+         {Case{"no reply", Silent()}, Case{"wrong echo", Garbage({'X', 6, 's', 'e', 'c', 'o', 'n', 'd'})},
+          Case{"lower-case echo", Garbage({'v', 6, 's', 'e', 'c', 'o', 'n', 'd'})}}) {
         m_model.SetFaults(c.faults);
         TickPhase(3);
         EXPECT_EQ(Text(IDC_VERSION), "first") << c.name;
@@ -470,7 +471,8 @@ TEST_F(PollWindow, WithoutAPortTicksCostNothingAndStillShowTheClock)
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 8; ++i)
         Tick();
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     const std::string after = ClockNow();
 
     EXPECT_LT(ms, 200) << "eight ticks that waited for no reply";
@@ -518,12 +520,9 @@ TEST_F(PollWindow, EchoTestSaysOkOnlyWhenTheEchoComesBack)
         bool ok;
     };
     const std::vector<Case> cases = {
-        {"echo", qk6120::Faults{}, true},
-        {"no reply", Silent(), false},
-        {"wrong byte", Garbage({'X'}), false},
-        {"lower-case echo", Garbage({'e'}), false},
-        {"zero byte", Garbage({0}), false},
-        {"echo after the read gave up", Late(400ms), false},
+        {"echo", qk6120::Faults{}, true},      {"no reply", Silent(), false},
+        {"wrong byte", Garbage({'X'}), false}, {"lower-case echo", Garbage({'e'}), false},
+        {"zero byte", Garbage({0}), false},    {"echo after the read gave up", Late(400ms), false},
     };
     for (const Case& c : cases) {
         m_model.SetFaults(c.faults);

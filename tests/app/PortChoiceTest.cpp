@@ -37,11 +37,13 @@ TEST_F(MainWindowTest, StoredIndexSelectsAndOpensItsPort)
         const char* name;
         int openPort;  // index of m_ports held open, -1 none
     };
-    for (const Case& c : {Case{-100, "Com2", 1}, Case{0, "Com1", 0}, Case{3, "Com4", 3}, Case{7, "", -1}, Case{-1, "", -1}}) {
+    for (const Case& c :
+         {Case{-100, "Com2", 1}, Case{0, "Com1", 0}, Case{3, "Com4", 3}, Case{7, "", -1}, Case{-1, "", -1}}) {
         SCOPED_TRACE(c.stored);
         std::filesystem::remove(theApp.GetProfilePath().str());
         for (std::size_t i = 0; i < m_ports.size(); ++i)
-            theApp.WriteProfileString("PORTS", ("Com" + std::to_string(i + 1)).c_str(), m_ports[i]->SlavePath().c_str());
+            theApp.WriteProfileString("PORTS", ("Com" + std::to_string(i + 1)).c_str(),
+                                      m_ports[i]->SlavePath().c_str());
         if (c.stored != -100)
             StorePortIndex(c.stored);
         m_prompts.messages.clear();

@@ -147,15 +147,16 @@ TEST_P(SignalCloseTest, ClosesAsTheCloseBoxDoes)
     ASSERT_EQ(ioctl(probe, TIOCGEXCL, &exclusive), 0);
     EXPECT_EQ(exclusive, 0);
     close(probe);
-    const HANDLE again = CreateFileA(m_model.SlavePath().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE again = CreateFileA(m_model.SlavePath().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     EXPECT_NE(again, INVALID_HANDLE_VALUE);
     CloseHandle(again);
 }
 
 INSTANTIATE_TEST_SUITE_P(app, SignalCloseTest,
                          testing::Values(SignalCase{"Term", SIGTERM, true}, SignalCase{"Int", SIGINT, true},
-                                         SignalCase{"Hup", SIGHUP, true}, SignalCase{"TermOverTheFailureBox", SIGTERM, false},
+                                         SignalCase{"Hup", SIGHUP, true},
+                                         SignalCase{"TermOverTheFailureBox", SIGTERM, false},
                                          SignalCase{"IntOverTheFailureBox", SIGINT, false},
                                          SignalCase{"HupOverTheFailureBox", SIGHUP, false}),
                          [](const auto& paramInfo) { return std::string(paramInfo.param.name); });

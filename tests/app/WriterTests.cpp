@@ -159,7 +159,8 @@ protected:
             if (s.progressUp) {
                 s.progressTitle = progress->m_hWnd->widget->windowTitle();
                 s.percent = static_cast<QLabel*>(progress->GetDlgItem(IDC_PERCENT)->m_hWnd->widget.data())->text();
-                s.barPos = static_cast<QProgressBar*>(progress->GetDlgItem(IDC_PROGRESS)->m_hWnd->widget.data())->value();
+                s.barPos =
+                    static_cast<QProgressBar*>(progress->GetDlgItem(IDC_PROGRESS)->m_hWnd->widget.data())->value();
             }
             seen.push_back(s);
             if (duringMessage)
@@ -205,10 +206,8 @@ void PrintTo(const ImageCase& c, std::ostream* os)
 }
 
 const ImageCase kImageCases[] = {
-    {"Exact", kHeader + kSent},
-    {"OneDataByte", kHeader + 1},
-    {"Longer", kHeader + kRead + 1000},
-    {"ReadButNotSent", kHeader + kSent + 1000},
+    {"Exact", kHeader + kSent},         {"OneDataByte", kHeader + 1},
+    {"Longer", kHeader + kRead + 1000}, {"ReadButNotSent", kHeader + kSent + 1000},
     {"Partial", kHeader + 5000},
 };
 
@@ -320,8 +319,9 @@ TEST_F(WriterTest, EachBlockMovesTheBarAndThePercentage)
     std::function<void()> watch = [&] {
         CProgressDlg* progress = window.m_pProgress;
         if (progress->m_hWnd)
-            shown.emplace_back(static_cast<QProgressBar*>(progress->GetDlgItem(IDC_PROGRESS)->m_hWnd->widget.data())->value(),
-                               static_cast<QLabel*>(progress->GetDlgItem(IDC_PERCENT)->m_hWnd->widget.data())->text());
+            shown.emplace_back(
+                static_cast<QProgressBar*>(progress->GetDlgItem(IDC_PROGRESS)->m_hWnd->widget.data())->value(),
+                static_cast<QLabel*>(progress->GetDlgItem(IDC_PERCENT)->m_hWnd->widget.data())->text());
         QTimer::singleShot(0, &context, watch);
     };
     QTimer::singleShot(0, &context, watch);
@@ -527,8 +527,9 @@ TEST_F(WriterTest, StaleInputIsDrainedBeforeTheCommand)
 
     EXPECT_EQ(m_prompts.Texts(), std::vector<std::string>{kSuccess});
     const auto log = m_model.Log();
-    const auto w = std::find_if(log.begin(), log.end(),
-                                [](const qk6120::LogEntry& e) { return e.direction == Direction::Received && e.byte == 'W'; });
+    const auto w = std::find_if(log.begin(), log.end(), [](const qk6120::LogEntry& e) {
+        return e.direction == Direction::Received && e.byte == 'W';
+    });
     ASSERT_NE(w, log.end());
     std::size_t staleBefore = 0;
     for (auto e = log.begin(); e != w; ++e)
@@ -573,8 +574,7 @@ TEST_P(OpenErrorTest, FileOpenErrorAndNothingSent)
 INSTANTIATE_TEST_SUITE_P(device, OpenErrorTest,
                          testing::Values(OpenErrorCase{"Cancelled", ""},
                                          OpenErrorCase{"Missing", "/nonexistent-kovra/6120.cod"},
-                                         OpenErrorCase{"Folder", "/tmp"},
-                                         OpenErrorCase{"Device", "/dev/zero"}),
+                                         OpenErrorCase{"Folder", "/tmp"}, OpenErrorCase{"Device", "/dev/zero"}),
                          [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // Mended: a named pipe is refused like a file that cannot be opened, at once; opening it used to
@@ -811,8 +811,9 @@ TEST_F(WriterTest, PacedWriteKeepsThePollOffTheLineAndThePollResumes)
     // From "W" to the reply to block 239 the device received the write and nothing else.
     const auto log = m_model.Log();
     ASSERT_GT(log.size(), logBefore);
-    auto w = std::find_if(log.begin() + static_cast<std::ptrdiff_t>(logBefore), log.end(),
-                          [](const qk6120::LogEntry& e) { return e.direction == Direction::Received && e.byte == 'W'; });
+    auto w =
+        std::find_if(log.begin() + static_cast<std::ptrdiff_t>(logBefore), log.end(),
+                     [](const qk6120::LogEntry& e) { return e.direction == Direction::Received && e.byte == 'W'; });
     ASSERT_NE(w, log.end());
     Bytes received;
     std::size_t replies = 0;
@@ -868,7 +869,8 @@ TEST_P(LateStatusReplyTest, RejectedBlockIsReportedWhereverTheLateByteLands)
 
         ClickWrite(path);
 
-        EXPECT_EQ(m_prompts.Texts(), std::vector<std::string>{"Запись провалена на " + std::to_string(rejected) + " блоке"});
+        EXPECT_EQ(m_prompts.Texts(),
+                  std::vector<std::string>{"Запись провалена на " + std::to_string(rejected) + " блоке"});
         ExpectWindowsBack();
         ASSERT_TRUE(m_model.WaitForRepliesSent(3000ms));
     }

@@ -14,8 +14,8 @@ struct Case {
 
 TEST(Arguments, GoodLinesGiveWhatTheCommandNeeds)
 {
-    ParsedArguments p = ParseArguments({"write", "fw.cod", "--port", "Com1", "--port=/dev/ttyUSB0", "--json",
-                                        "--journal", "log.txt"});
+    ParsedArguments p =
+        ParseArguments({"write", "fw.cod", "--port", "Com1", "--port=/dev/ttyUSB0", "--json", "--journal", "log.txt"});
     ASSERT_EQ(p.error, "");
     EXPECT_EQ(p.arguments.command, "write");
     EXPECT_EQ(p.arguments.operands, std::vector<std::string>{"fw.cod"});

@@ -90,19 +90,32 @@ TEST_P(ConvertFiles, WritesBinAndCodAsOpenDoesOrNothing)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConvertFiles,
-    testing::Values(
-        ConvertCase{"EndRecordOnly", kEnd, 0, {}},
-        ConvertCase{"DataAfterSegment1000", ":020000021000EC\r\n:0400000001020304F2\r\n" + kEnd, 0,
-                    {{0x10000, "\x01\x02\x03\x04"}}},
-        ConvertCase{"Segment1800ActsAs1000", ":020000021800E4\r\n:0400000001020304F2\r\n" + kEnd, 0,
-                    {{0x10000, "\x01\x02\x03\x04"}}},
-        ConvertCase{"DataAtZero", HexRecord(0, 0, {1, 2, 3, 4}) + HexRecord(0, 4, {0xAA, 0xBB, 0xCC, 0xDD}) + kEnd, 0,
-                    {{0, "\x01\x02\x03\x04\xAA\xBB\xCC\xDD"}}},
-        ConvertCase{"TrailingFillNotCarried", HexRecord(0, 0, {1, 0xFF, 0xFF, 0xFF}) + kEnd, 0, {{0, "\x01\xFF\xFF\xFF"}}},
-        ConvertCase{"TruncatedFile", ":0400000001020304F2\r\n:0400", 65, {}},
-        ConvertCase{"NoEndRecord", ":0400000001020304F2\r\n", 65, {}},
-        ConvertCase{"EmptyFile", "", 65, {}},
-        ConvertCase{"NotIntelHex", std::string("\x7F" "ELF\x02\x01\x01", 7) + std::string(20000, 'q'), 65, {}}),
+    testing::Values(ConvertCase{"EndRecordOnly", kEnd, 0, {}},
+                    ConvertCase{"DataAfterSegment1000",
+                                ":020000021000EC\r\n:0400000001020304F2\r\n" + kEnd,
+                                0,
+                                {{0x10000, "\x01\x02\x03\x04"}}},
+                    ConvertCase{"Segment1800ActsAs1000",
+                                ":020000021800E4\r\n:0400000001020304F2\r\n" + kEnd,
+                                0,
+                                {{0x10000, "\x01\x02\x03\x04"}}},
+                    ConvertCase{"DataAtZero",
+                                HexRecord(0, 0, {1, 2, 3, 4}) + HexRecord(0, 4, {0xAA, 0xBB, 0xCC, 0xDD}) + kEnd,
+                                0,
+                                {{0, "\x01\x02\x03\x04\xAA\xBB\xCC\xDD"}}},
+                    ConvertCase{"TrailingFillNotCarried",
+                                HexRecord(0, 0, {1, 0xFF, 0xFF, 0xFF}) + kEnd,
+                                0,
+                                {{0, "\x01\xFF\xFF\xFF"}}},
+                    ConvertCase{"TruncatedFile", ":0400000001020304F2\r\n:0400", 65, {}},
+                    ConvertCase{"NoEndRecord", ":0400000001020304F2\r\n", 65, {}}, ConvertCase{"EmptyFile", "", 65, {}},
+                    ConvertCase{"NotIntelHex",
+                                std::string("\x7F"
+                                            "ELF\x02\x01\x01",
+                                            7) +
+                                    std::string(20000, 'q'),
+                                65,
+                                {}}),
     [](const testing::TestParamInfo<ConvertCase>& p) { return std::string(p.param.name); });
 
 TEST(ConvertFailures, SourcesThatCannotBeReadOrImagesThatCannotBeMade)
@@ -121,11 +134,11 @@ TEST(ConvertFailures, SourcesThatCannotBeReadOrImagesThatCannotBeMade)
         std::string hex;
         int exitCode;
     } cases[] = {
-        {dir / "old.hex", 66},       // missing; its old BIN image stays and no COD is made of it
-        {dir / "folder.hex", 66},    // a folder
-        {dir / "pipe.hex", 66},      // a FIFO: never opened, so nothing can block
-        {dir / "blocked.hex", 73},   // a folder where the BIN image should go
-        {dir / "nocod.hex", 73},     // a folder where the COD image should go
+        {dir / "old.hex", 66},      // missing; its old BIN image stays and no COD is made of it
+        {dir / "folder.hex", 66},   // a folder
+        {dir / "pipe.hex", 66},     // a FIFO: never opened, so nothing can block
+        {dir / "blocked.hex", 73},  // a folder where the BIN image should go
+        {dir / "nocod.hex", 73},    // a folder where the COD image should go
     };
     for (const auto& c : cases) {
         const RunResult run = RunKovractl({"convert", c.hex}, RunOptions{{}, -1, -1, 10, 0});
@@ -175,7 +188,8 @@ TEST(DecodeFiles, ImageIntoAFileWholeOrNotAtAll)
             EXPECT_FALSE(fs::exists(c.outputPath));
     }
     // Nothing half-written stays behind under a temporary name.
-    EXPECT_EQ(Listing(dir.Path()), (std::set<std::string>{"empty.bin", "fw.bin", "fw.cod", "kept.bin", "key-only.cod", "short.cod"}));
+    EXPECT_EQ(Listing(dir.Path()),
+              (std::set<std::string>{"empty.bin", "fw.bin", "fw.cod", "kept.bin", "key-only.cod", "short.cod"}));
 
     // Binary never goes to a terminal.
     Pty terminal;
@@ -207,29 +221,32 @@ TEST(VerifyFiles, ExitZeroOnlyForTheImageTheHexConvertsTo)
         std::string hex;
         int exitCode;
     } cases[] = {
-        {dir / "fw.cod", dir / "fw.hex", 0},
-        {dir / "changed.cod", dir / "fw.hex", 65},
-        {dir / "cut.cod", dir / "fw.hex", 65},
-        {dir / "longer.cod", dir / "fw.hex", 65},
-        {dir / "short.cod", dir / "fw.hex", 65},
-        {dir / "fw.cod", dir / "bad.hex", 65},
-        {dir / "missing.cod", dir / "fw.hex", 66},
-        {dir / "fw.cod", dir / "missing.hex", 66},
+        {dir / "fw.cod", dir / "fw.hex", 0},       {dir / "changed.cod", dir / "fw.hex", 65},
+        {dir / "cut.cod", dir / "fw.hex", 65},     {dir / "longer.cod", dir / "fw.hex", 65},
+        {dir / "short.cod", dir / "fw.hex", 65},   {dir / "fw.cod", dir / "bad.hex", 65},
+        {dir / "missing.cod", dir / "fw.hex", 66}, {dir / "fw.cod", dir / "missing.hex", 66},
     };
     for (const auto& c : cases) {
         const RunResult run = RunKovractl({"verify", c.cod, c.hex});
         EXPECT_EQ(run.exitCode, c.exitCode) << c.cod << " " << c.hex << ": " << run.err;
     }
-    EXPECT_EQ(Listing(dir.Path()),
-              (std::set<std::string>{"bad.hex", "changed.cod", "cut.cod", "fw.cod", "fw.hex", "longer.cod", "short.cod"}))
+    EXPECT_EQ(Listing(dir.Path()), (std::set<std::string>{"bad.hex", "changed.cod", "cut.cod", "fw.cod", "fw.hex",
+                                                          "longer.cod", "short.cod"}))
         << "verify leaves nothing beside the HEX";
 }
 
 TEST(Usage, BadArgumentsHelpAndVersion)
 {
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {}, {"flash"}, {"convert"}, {"convert", "a.hex", "b.hex"}, {"status", "--port"}, {"echo", "--json"},
-             {"status", "--port", "Com1", "--port", "Com2"}, {"verify", "a.cod"}, {"write", "a.cod", "--watch"}}) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{},
+                                               {"flash"},
+                                               {"convert"},
+                                               {"convert", "a.hex", "b.hex"},
+                                               {"status", "--port"},
+                                               {"echo", "--json"},
+                                               {"status", "--port", "Com1", "--port", "Com2"},
+                                               {"verify", "a.cod"},
+                                               {"write", "a.cod", "--watch"}}) {
         const RunResult run = RunKovractl(args);
         EXPECT_EQ(run.exitCode, 64) << testing::PrintToString(args);
         EXPECT_EQ(run.out, "");

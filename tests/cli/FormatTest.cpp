@@ -58,7 +58,8 @@ TEST(StatusFormat, MissingValuesShowAsDashesAndNulls)
     status.battery = 0;
     status.version = std::string("a\"b");
     EXPECT_TRUE(status.AnyAnswer());
-    EXPECT_NE(StatusText(status).find("flags: 1 off, 2 on, 3 off, 4 on\nbattery: 0.00V\nversion: a\"b\n"), std::string::npos);
+    EXPECT_NE(StatusText(status).find("flags: 1 off, 2 on, 3 off, 4 on\nbattery: 0.00V\nversion: a\"b\n"),
+              std::string::npos);
     EXPECT_NE(StatusJson(status).find("\"flags\":[false,true,false,true],\"battery_raw\":0,\"battery_v\":0.00,"
                                       "\"version\":\"a\\\"b\"}"),
               std::string::npos);
@@ -99,7 +100,8 @@ TEST(WriteReport, PlainLinesEveryTenthAndOutcomes)
     const PortResult rejected{"Com2", ExitCode::Rejected, 117, "the device rejected block 117"};
     EXPECT_EQ(ResultLine(ok), "Com1: written");
     EXPECT_EQ(ResultLine(rejected), "Com2: rejected: the device rejected block 117");
-    EXPECT_EQ(JsonResultEvent(ok), "{\"event\":\"result\",\"port\":\"Com1\",\"ok\":true,\"error\":null,\"block\":null,\"message\":null}");
+    EXPECT_EQ(JsonResultEvent(ok),
+              "{\"event\":\"result\",\"port\":\"Com1\",\"ok\":true,\"error\":null,\"block\":null,\"message\":null}");
     EXPECT_EQ(JsonResultEvent(rejected), "{\"event\":\"result\",\"port\":\"Com2\",\"ok\":false,\"error\":\"rejected\","
                                          "\"block\":117,\"message\":\"the device rejected block 117\"}");
     EXPECT_EQ(JsonBlockEvent("Com1", 5), "{\"event\":\"block\",\"port\":\"Com1\",\"block\":5}");
@@ -142,9 +144,9 @@ TEST(ExitCodes, PortFailuresMapToTheirCodes)
         DWORD error;
         ExitCode code;
     } cases[] = {
-        {ERROR_FILE_NOT_FOUND, ExitCode::NoPort},     {ERROR_PATH_NOT_FOUND, ExitCode::NoPort},
-        {ERROR_DEV_NOT_EXIST, ExitCode::NoPort},      {ERROR_INVALID_FUNCTION, ExitCode::NoPort},
-        {ERROR_DIRECTORY, ExitCode::NoPort},          {ERROR_SHARING_VIOLATION, ExitCode::PortBusy},
+        {ERROR_FILE_NOT_FOUND, ExitCode::NoPort},      {ERROR_PATH_NOT_FOUND, ExitCode::NoPort},
+        {ERROR_DEV_NOT_EXIST, ExitCode::NoPort},       {ERROR_INVALID_FUNCTION, ExitCode::NoPort},
+        {ERROR_DIRECTORY, ExitCode::NoPort},           {ERROR_SHARING_VIOLATION, ExitCode::PortBusy},
         {ERROR_ACCESS_DENIED, ExitCode::NoPermission}, {ERROR_GEN_FAILURE, ExitCode::Io},
     };
     for (const auto& c : cases)
@@ -156,5 +158,6 @@ TEST(ExitCodes, PortFailuresMapToTheirCodes)
 TEST(Journal, OneLinePerBlockWithSumReplyAndTime)
 {
     EXPECT_EQ(JournalLine("Com2", {117, 0x3A, BYTE{0x4F}}, 129), "Com2 block=117 sum=0x3A reply=0x4F ms=129");
-    EXPECT_EQ(JournalLine("/dev/ttyUSB0", {0, 0x00, std::nullopt}, 1000), "/dev/ttyUSB0 block=0 sum=0x00 reply=none ms=1000");
+    EXPECT_EQ(JournalLine("/dev/ttyUSB0", {0, 0x00, std::nullopt}, 1000),
+              "/dev/ttyUSB0 block=0 sum=0x00 reply=none ms=1000");
 }

@@ -84,7 +84,8 @@ RunResult RunKovractl(const std::vector<std::string>& args, const RunOptions& op
             kill(pid, SIGINT);
             interrupted = true;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
         if (left <= 0) {
             kill(pid, SIGKILL);
             killed = true;

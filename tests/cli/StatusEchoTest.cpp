@@ -72,23 +72,21 @@ TEST_P(StatusOnModel, ShowsWhatTheModelServes)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StatusOnModel,
-    testing::Values(
-        StatusCase{"Text", {}, false, 0, kFullText},
-        StatusCase{"Json", {}, true, 0, kFullJson},
-        StatusCase{"ReadingsSilentText", Fault("t", true), false, 0,
-                   "T1 = --\nT2 = --\nT3 = --\nT4 = --\nflags: 1 on, 2 off, 3 on, 4 off\nbattery: 4.25V\n"
-                   "version: Прибор 1.2\n"},
-        StatusCase{"ReadingsSilentJson", Fault("t", true), true, 0,
-                   "{\"t1\":null,\"t2\":null,\"t3\":null,\"t4\":null,\"flags\":[true,false,true,false],"
-                   "\"battery_raw\":870,\"battery_v\":4.25,\"version\":\"Прибор 1.2\"}\n"},
-        StatusCase{"ReadingsCutAfterT1", Fault("t", false, 6), true, 0,
-                   "{\"t1\":22.8,\"t2\":null,\"t3\":null,\"t4\":null,\"flags\":[true,false,true,false],"
-                   "\"battery_raw\":870,\"battery_v\":4.25,\"version\":\"Прибор 1.2\"}\n"},
-        StatusCase{"FlagsBatteryVersionSilent", Fault("lbV", true), true, 0,
-                   "{\"t1\":22.8,\"t2\":-5.5,\"t3\":123.46,\"t4\":0.5,\"flags\":null,\"battery_raw\":null,"
-                   "\"battery_v\":null,\"version\":null}\n"},
-        StatusCase{"SilentDeviceText", Fault("", true), false, 69, ""},
-        StatusCase{"SilentDeviceJson", Fault("", true), true, 69, ""}),
+    testing::Values(StatusCase{"Text", {}, false, 0, kFullText}, StatusCase{"Json", {}, true, 0, kFullJson},
+                    StatusCase{"ReadingsSilentText", Fault("t", true), false, 0,
+                               "T1 = --\nT2 = --\nT3 = --\nT4 = --\nflags: 1 on, 2 off, 3 on, 4 off\nbattery: 4.25V\n"
+                               "version: Прибор 1.2\n"},
+                    StatusCase{"ReadingsSilentJson", Fault("t", true), true, 0,
+                               "{\"t1\":null,\"t2\":null,\"t3\":null,\"t4\":null,\"flags\":[true,false,true,false],"
+                               "\"battery_raw\":870,\"battery_v\":4.25,\"version\":\"Прибор 1.2\"}\n"},
+                    StatusCase{"ReadingsCutAfterT1", Fault("t", false, 6), true, 0,
+                               "{\"t1\":22.8,\"t2\":null,\"t3\":null,\"t4\":null,\"flags\":[true,false,true,false],"
+                               "\"battery_raw\":870,\"battery_v\":4.25,\"version\":\"Прибор 1.2\"}\n"},
+                    StatusCase{"FlagsBatteryVersionSilent", Fault("lbV", true), true, 0,
+                               "{\"t1\":22.8,\"t2\":-5.5,\"t3\":123.46,\"t4\":0.5,\"flags\":null,\"battery_raw\":null,"
+                               "\"battery_v\":null,\"version\":null}\n"},
+                    StatusCase{"SilentDeviceText", Fault("", true), false, 69, ""},
+                    StatusCase{"SilentDeviceJson", Fault("", true), true, 69, ""}),
     [](const testing::TestParamInfo<StatusCase>& p) { return std::string(p.param.name); });
 
 TEST(StatusWatch, RepeatsRoundsIntoAPipeUntilInterrupted)
@@ -172,10 +170,11 @@ TEST(Ports, ComNamesWithTheirDevicesAndWhatOpeningEachGives)
     ScratchDir config;
     ModelLine free;
     ModelLine held;
-    const HANDLE holder = CreateFileA(held.Path().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE holder =
+        CreateFileA(held.Path().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-    WriteWholeFile(config / "kovra.INI", "[PORTS]\nCom1=" + free.Path() + "\nCom2=" + held.Path() + "\nCom3=" +
-                                             (config / "gone") + "\nCom4=/dev/null\n");
+    WriteWholeFile(config / "kovra.INI", "[PORTS]\nCom1=" + free.Path() + "\nCom2=" + held.Path() +
+                                             "\nCom3=" + (config / "gone") + "\nCom4=/dev/null\n");
     RunOptions options;
     options.environment = {"XDG_CONFIG_HOME=" + config.Path().string()};
     const RunResult run = RunKovractl({"ports"}, options);

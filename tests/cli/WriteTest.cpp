@@ -102,7 +102,8 @@ TEST_P(WriteOnModel, SendsTheImageAsFramedAndReportsTheOutcome)
     ModelLine line;
     line.model.SetFaults(c.faults);
 
-    const RunResult run = RunKovractl({"write", dir / "6120fw.cod", "--port", line.Path(), "--json", "--journal", dir / "journal.txt"});
+    const RunResult run =
+        RunKovractl({"write", dir / "6120fw.cod", "--port", line.Path(), "--json", "--journal", dir / "journal.txt"});
     EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
 
     const Bytes expected = c.blocksSent == 0 ? Bytes(1, 'W') : Framed(cod, c.blocksSent);
@@ -115,7 +116,8 @@ TEST_P(WriteOnModel, SendsTheImageAsFramedAndReportsTheOutcome)
     const auto blockEvents = std::count_if(events.begin(), events.end(), [](const std::string& e) {
         return e.find("\"event\":\"block\"") != std::string::npos;
     });
-    EXPECT_EQ(static_cast<std::size_t>(blockEvents), c.exitCode == 0 ? kBlocks : std::max<std::size_t>(c.blocksSent, 1) - 1)
+    EXPECT_EQ(static_cast<std::size_t>(blockEvents),
+              c.exitCode == 0 ? kBlocks : std::max<std::size_t>(c.blocksSent, 1) - 1)
         << "one per accepted block";
 
     const std::vector<std::string> journal = Lines(ReadWholeFile(dir / "journal.txt"));
@@ -132,29 +134,33 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"RejectedAtBlock0", Reject(0), 76, 1,
                   "\"ok\":false,\"error\":\"rejected\",\"block\":0,\"message\":\"the device rejected block 0\"}", 1},
         WriteCase{"RejectedAtBlock117", Reject(117), 76, 118,
-                  "\"ok\":false,\"error\":\"rejected\",\"block\":117,\"message\":\"the device rejected block 117\"}", 118},
+                  "\"ok\":false,\"error\":\"rejected\",\"block\":117,\"message\":\"the device rejected block 117\"}",
+                  118},
         WriteCase{"RejectedAtBlock239", Reject(239), 76, 240,
-                  "\"ok\":false,\"error\":\"rejected\",\"block\":239,\"message\":\"the device rejected block 239\"}", 240},
-        WriteCase{"SilentAfterTheEcho",
-                  [] {
-                      qk6120::Faults f;
-                      f.silentAfterEcho = true;
-                      return f;
-                  }(),
-                  76, 1,
-                  "\"ok\":false,\"error\":\"rejected\",\"block\":0,\"message\":\"the device stopped answering at block 0\"}",
-                  1},
-        WriteCase{"NoEcho",
-                  [] {
-                      qk6120::Faults f;
-                      f.silent = true;
-                      f.commands = "W";
-                      return f;
-                  }(),
-                  69, 0,
-                  "\"ok\":false,\"error\":\"no-answer\",\"block\":null,\"message\":\"the device does not answer: no echo to "
-                  "\\\"W\\\"\"}",
-                  0}),
+                  "\"ok\":false,\"error\":\"rejected\",\"block\":239,\"message\":\"the device rejected block 239\"}",
+                  240},
+        WriteCase{
+            "SilentAfterTheEcho",
+            [] {
+                qk6120::Faults f;
+                f.silentAfterEcho = true;
+                return f;
+            }(),
+            76, 1,
+            "\"ok\":false,\"error\":\"rejected\",\"block\":0,\"message\":\"the device stopped answering at block 0\"}",
+            1},
+        WriteCase{
+            "NoEcho",
+            [] {
+                qk6120::Faults f;
+                f.silent = true;
+                f.commands = "W";
+                return f;
+            }(),
+            69, 0,
+            "\"ok\":false,\"error\":\"no-answer\",\"block\":null,\"message\":\"the device does not answer: no echo to "
+            "\\\"W\\\"\"}",
+            0}),
     [](const testing::TestParamInfo<WriteCase>& p) { return std::string(p.param.name); });
 
 TEST(WriteHangUp, LineLostMidWriteEndsWithIoAtOnceWithoutSpinning)
@@ -184,7 +190,8 @@ TEST(WritePorts, PortsThatDoNotOpenSendNothingAndSayWhy)
     WriteWholeFile(dir / "6120fw.cod", MakeCod(3));
     ModelLine held;
     // A second open holds the port, as another program would.
-    const HANDLE holder = CreateFileA(held.Path().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE holder =
+        CreateFileA(held.Path().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
     const struct {
         std::string port;
@@ -243,7 +250,9 @@ TEST(WritePorts, ThreeAtOnceOneRejectingTheOthersSucceed)
     EXPECT_EQ(run.exitCode, 76) << run.err;
     for (int i : {0, 2}) {
         EXPECT_EQ(ReceivedOnceSettled(lines[i]->model, Framed(cod, kBlocks).size()), Framed(cod, kBlocks)) << i;
-        EXPECT_NE(run.out.find("{\"event\":\"result\",\"port\":\"" + lines[i]->Path() + "\",\"ok\":true"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("{\"event\":\"result\",\"port\":\"" + lines[i]->Path() + "\",\"ok\":true"),
+                  std::string::npos)
+            << run.out;
     }
     EXPECT_EQ(ReceivedOnceSettled(lines[1]->model, Framed(cod, 11).size()), Framed(cod, 11));
     EXPECT_NE(run.out.find("{\"event\":\"result\",\"port\":\"" + lines[1]->Path() +
@@ -332,7 +341,8 @@ TEST(WriteProgress, BarsOnATerminalPlainLinesIntoAPipe)
     EXPECT_EQ(plain.err.find('\x1b'), std::string::npos) << "no terminal codes into a pipe";
     std::vector<std::string> expected;
     for (int done = 24; done <= 240; done += 24)
-        expected.push_back(line.Path() + ": " + std::to_string(done) + "/240 blocks (" + std::to_string(done * 100 / 240) + "%)");
+        expected.push_back(line.Path() + ": " + std::to_string(done) + "/240 blocks (" +
+                           std::to_string(done * 100 / 240) + "%)");
     EXPECT_EQ(Lines(plain.err), expected);
     EXPECT_EQ(plain.out, line.Path() + ": written\n");
 }

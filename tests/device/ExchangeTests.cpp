@@ -198,8 +198,12 @@ TEST_P(TrickleTest, ExchangeEndsAtItsBudgetWithNoValue)
     bool gotValue = true;
     const long long ms = ElapsedMs([&] {
         switch (c.command[0]) {
-        case 'V': gotValue = QueryVersion(port).has_value(); break;
-        default: gotValue = QueryReadings(port)[3].has_value(); break;
+        case 'V':
+            gotValue = QueryVersion(port).has_value();
+            break;
+        default:
+            gotValue = QueryReadings(port)[3].has_value();
+            break;
         }
     });
 

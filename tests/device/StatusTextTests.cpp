@@ -22,7 +22,8 @@ TEST(StatusText, BatteryVoltage)
         WORD raw;
         const char* text;
     };
-    for (const Case& c : {Case{0, "0.00V"}, Case{512, "2.50V"}, Case{1023, "5.00V"}, Case{2000, "9.78V"}, Case{65535, "320.31V"}})
+    for (const Case& c :
+         {Case{0, "0.00V"}, Case{512, "2.50V"}, Case{1023, "5.00V"}, Case{2000, "9.78V"}, Case{65535, "320.31V"}})
         EXPECT_EQ(VoltageText(c.raw), c.text) << c.raw;
 }
 
@@ -40,7 +41,12 @@ TEST(StatusText, VersionTextFromWindows1251)
     EXPECT_EQ(Cp1251ToUtf8("\xC2\xE5\xF0\xF1\xE8\xFF 1.2"), "Версия 1.2");
     EXPECT_EQ(Cp1251ToUtf8(""), "");
     EXPECT_EQ(Cp1251ToUtf8("\xA8\xB8"), "Ёё");
-    EXPECT_EQ(Cp1251ToUtf8(std::string("a\x98" "b", 3)), "a\xEF\xBF\xBD" "b") << "the one undefined byte";
+    EXPECT_EQ(Cp1251ToUtf8(std::string("a\x98"
+                                       "b",
+                                       3)),
+              "a\xEF\xBF\xBD"
+              "b")
+        << "the one undefined byte";
 }
 
 TEST(StatusText, ClockWithTwoDigitsEach)

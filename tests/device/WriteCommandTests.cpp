@@ -132,8 +132,9 @@ TEST(WriteWithoutPort, EndsAtTheHandshake)
     const std::vector<BYTE> blocks = Image();
     const std::array<BYTE, kHeaderSize> header{};
     int announced = 0;
-    const WriteResult result = WriteImage(INVALID_HANDLE_VALUE, header, std::span<const BYTE, kBlockCount * kBlockSize>(blocks),
-                                          [&](int) { ++announced; });
+    const WriteResult result =
+        WriteImage(INVALID_HANDLE_VALUE, header, std::span<const BYTE, kBlockCount * kBlockSize>(blocks),
+                   [&](int) { ++announced; });
     EXPECT_EQ(result.outcome, WriteOutcome::NoAnswer);
     EXPECT_EQ(announced, 0);
     EXPECT_EQ(DrainInput(INVALID_HANDLE_VALUE), 0u);
@@ -275,8 +276,9 @@ TEST_P(StrayByteTest, NeverTakenForAReply)
     const StrayCase& c = GetParam();
     const std::vector<BYTE> blocks = Image();
     for (int k : {0, 117, 239})
-        ASSERT_NE(BlockSum(std::span<const BYTE, kBlockSize>(&blocks[static_cast<std::size_t>(k) * kBlockSize], kBlockSize)),
-                  kBlockRejected);
+        ASSERT_NE(
+            BlockSum(std::span<const BYTE, kBlockSize>(&blocks[static_cast<std::size_t>(k) * kBlockSize], kBlockSize)),
+            kBlockRejected);
     if (c.stray == Stray::BeforeCommand) {
         Give(kLateFlags);
         std::this_thread::sleep_for(20ms);
@@ -312,7 +314,8 @@ TEST_P(StrayByteTest, NeverTakenForAReply)
     });
     const std::array<BYTE, kHeaderSize> header{};
 
-    const WriteResult result = WriteImage(port, header, std::span<const BYTE, kBlockCount * kBlockSize>(blocks), nullptr);
+    const WriteResult result =
+        WriteImage(port, header, std::span<const BYTE, kBlockCount * kBlockSize>(blocks), nullptr);
 
     EXPECT_EQ(result.outcome, c.outcome);
     if (c.outcome == WriteOutcome::Rejected && c.orNext) {

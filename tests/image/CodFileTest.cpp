@@ -66,14 +66,14 @@ TEST_P(CodCopyTest, ReportsTheSideThatFailed)
 
 // The encoder writes in blocks of 64 KiB, so a BIN image cut short shows before any data reaches
 // the COD file; a full disk takes what fits.
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CodCopyTest,
-    ::testing::Values(CopyCase{"Whole", 1000, 1000, 0, CodResult::Done, 1256},
-                      CopyCase{"Empty", 0, 0, 0, CodResult::Done, 256},
-                      CopyCase{"BinCutShortWhileOpen", 1000, 999, 0, CodResult::ReadFailed, 256},
-                      CopyCase{"BinEmptiedWhileOpen", 1000, 0, 0, CodResult::ReadFailed, 256},
-                      CopyCase{"DiskFullDuringTheCopy", 200000, 200000, 70000, CodResult::WriteFailed, 70000}),
-    [](const ::testing::TestParamInfo<CopyCase>& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, CodCopyTest,
+                         ::testing::Values(CopyCase{"Whole", 1000, 1000, 0, CodResult::Done, 1256},
+                                           CopyCase{"Empty", 0, 0, 0, CodResult::Done, 256},
+                                           CopyCase{"BinCutShortWhileOpen", 1000, 999, 0, CodResult::ReadFailed, 256},
+                                           CopyCase{"BinEmptiedWhileOpen", 1000, 0, 0, CodResult::ReadFailed, 256},
+                                           CopyCase{"DiskFullDuringTheCopy", 200000, 200000, 70000,
+                                                    CodResult::WriteFailed, 70000}),
+                         [](const ::testing::TestParamInfo<CopyCase>& p) { return p.param.name; });
 
 TEST(CodPath, ReplacesTheBinImagesLastThreeCharacters)
 {

@@ -39,14 +39,23 @@ qk6120::DeviceState With(void (*change)(qk6120::DeviceState&))
 }
 
 const CommandCase kCommandCases[] = {
-    {"Readings", With([](auto& s) { s.readings = {23.5f, 5.0f, -0.04f, 1e30f}; }), "t",
+    {"Readings",
+     With([](auto& s) {
+         s.readings = {23.5f, 5.0f, -0.04f, 1e30f};
+     }),
+     "t",
      // 23.5 = 0x41BC0000, 5 = 0x40A00000, -0.04 = 0xBD23D70A, 1e30 = 0x7149F2CA, least significant first
      {0x00, 0x00, 0xBC, 0x41, 0x00, 0x00, 0xA0, 0x40, 0x0A, 0xD7, 0x23, 0xBD, 0xCA, 0xF2, 0x49, 0x71}},
     {"FlagsA0", With([](auto& s) { s.flags = 0xA0; }), "l", {0xA0}},
     {"Flags0F", With([](auto& s) { s.flags = 0x0F; }), "l", {0x0F}},
     {"Battery512", With([](auto& s) { s.battery = 512; }), "b", {0x00, 0x02}},
     {"BatteryABCD", With([](auto& s) { s.battery = 0xABCD; }), "b", {0xCD, 0xAB}},
-    {"VersionCp1251", With([](auto& s) { s.version = {0xCF, 0xF0, 0xE8}; }), "V", {'V', 3, 0xCF, 0xF0, 0xE8}},
+    {"VersionCp1251",
+     With([](auto& s) {
+         s.version = {0xCF, 0xF0, 0xE8};
+     }),
+     "V",
+     {'V', 3, 0xCF, 0xF0, 0xE8}},
     {"VersionEmpty", With([](auto& s) { s.version.clear(); }), "V", {'V', 0}},
     {"Version255", With([](auto& s) { s.version = Repeat('x', 255); }), "V", Concat({'V', 255}, Repeat('x', 255))},
     {"VersionCutAt255", With([](auto& s) { s.version = Repeat('y', 300); }), "V", Concat({'V', 255}, Repeat('y', 255))},
@@ -135,7 +144,8 @@ TEST_F(simCommands, LogHoldsEveryByteInOrderWithTimesAndGoesToTheFile)
     const auto log = m_model.Log();
     ASSERT_EQ(log.size(), 5u);
     const qk6120::Direction rx = qk6120::Direction::Received, tx = qk6120::Direction::Sent;
-    const std::pair<qk6120::Direction, std::uint8_t> expected[] = {{rx, 'l'}, {tx, 0xA0}, {rx, '?'}, {rx, 'E'}, {tx, 'E'}};
+    const std::pair<qk6120::Direction, std::uint8_t> expected[] = {
+        {rx, 'l'}, {tx, 0xA0}, {rx, '?'}, {rx, 'E'}, {tx, 'E'}};
     for (std::size_t i = 0; i < log.size(); ++i) {
         EXPECT_EQ(log[i].direction, expected[i].first) << i;
         EXPECT_EQ(log[i].byte, expected[i].second) << i;

@@ -28,14 +28,38 @@ const Bytes kBattery{0x00, 0x02};  // the default battery reading, 512
 
 const FaultCase kFaultCases[] = {
     {"Silent", Make([](auto& f) { f.silent = true; }), "b", {}},
-    {"SilentOnlyForOthers", Make([](auto& f) { f.silent = true; f.commands = "tV"; }), "b", kBattery},
+    {"SilentOnlyForOthers", Make([](auto& f) {
+         f.silent = true;
+         f.commands = "tV";
+     }),
+     "b", kBattery},
     {"ShortOne", Make([](auto& f) { f.shortReply = 1; }), "b", {0x00}},
     {"ShortZero", Make([](auto& f) { f.shortReply = 0; }), "E", {}},
     {"ShortLongerThanReply", Make([](auto& f) { f.shortReply = 5; }), "b", kBattery},
     {"ShortVersionKeepsItsLengthByte", Make([](auto& f) { f.shortReply = 4; }), "V", {'V', 11, 'Q', 'K'}},
-    {"GarbageGiven", Make([](auto& f) { f.garbage = true; f.garbageBytes = {'X', 'Y', 'Z'}; }), "b", {'X', 'Y', 'Z'}},
-    {"GarbageThenShort", Make([](auto& f) { f.garbage = true; f.garbageBytes = {1, 2, 3}; f.shortReply = 2; }), "E", {1, 2}},
-    {"GarbageWrongEcho", Make([](auto& f) { f.garbage = true; f.garbageBytes = {'e'}; f.commands = "E"; }), "E", {'e'}},
+    {"GarbageGiven",
+     Make([](auto& f) {
+         f.garbage = true;
+         f.garbageBytes = {'X', 'Y', 'Z'};
+     }),
+     "b",
+     {'X', 'Y', 'Z'}},
+    {"GarbageThenShort",
+     Make([](auto& f) {
+         f.garbage = true;
+         f.garbageBytes = {1, 2, 3};
+         f.shortReply = 2;
+     }),
+     "E",
+     {1, 2}},
+    {"GarbageWrongEcho",
+     Make([](auto& f) {
+         f.garbage = true;
+         f.garbageBytes = {'e'};
+         f.commands = "E";
+     }),
+     "E",
+     {'e'}},
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os)
@@ -130,8 +154,18 @@ class WriteEchoTest : public ModelFixture, public ::testing::WithParamInterface<
 
 const WriteEchoCase kWriteEchoCases[] = {
     {"Silent", Make([](auto& f) { f.silent = true; }), {}},
-    {"ShortZero", Make([](auto& f) { f.shortReply = 0; f.commands = "W"; }), {}},
-    {"WrongEcho", Make([](auto& f) { f.garbage = true; f.garbageBytes = {'Q'}; }), {'Q'}},
+    {"ShortZero",
+     Make([](auto& f) {
+         f.shortReply = 0;
+         f.commands = "W";
+     }),
+     {}},
+    {"WrongEcho",
+     Make([](auto& f) {
+         f.garbage = true;
+         f.garbageBytes = {'Q'};
+     }),
+     {'Q'}},
 };
 
 TEST_P(WriteEchoTest, WithoutAWEchoTheWriteIsNotTaken)

@@ -21,7 +21,8 @@ protected:
     }
 
     // Sends one command and reads up to `count` reply bytes.
-    qk6120::Bytes Ask(std::string_view command, std::size_t count, std::chrono::milliseconds timeout = std::chrono::milliseconds(2000))
+    qk6120::Bytes Ask(std::string_view command, std::size_t count,
+                      std::chrono::milliseconds timeout = std::chrono::milliseconds(2000))
     {
         m_line->Write(command);
         return m_line->Read(count, timeout);

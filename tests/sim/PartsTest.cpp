@@ -58,10 +58,36 @@ TEST(simParts, ValueParsers)
 
 TEST(simParts, CommandLineFillsStateAndFaults)
 {
-    std::vector<std::string> words = {"qk6120-sim", "--link", "/tmp/x", "--readings", "1,2", "--t4", "-0.5", "--flags",
-                                      "0xA0", "--battery", "1023", "--version", "\xD0\x9E\xD0\xBA", "--accept-byte", "sum",
-                                      "--garbage=4142", "--late-ms", "250", "--trickle-ms", "95", "--short", "1", "--fault-commands", "tV",
-                                      "--reject-block", "7", "--hangup-after", "0", "--silent-after-echo", "--pace"};
+    std::vector<std::string> words = {"qk6120-sim",
+                                      "--link",
+                                      "/tmp/x",
+                                      "--readings",
+                                      "1,2",
+                                      "--t4",
+                                      "-0.5",
+                                      "--flags",
+                                      "0xA0",
+                                      "--battery",
+                                      "1023",
+                                      "--version",
+                                      "\xD0\x9E\xD0\xBA",
+                                      "--accept-byte",
+                                      "sum",
+                                      "--garbage=4142",
+                                      "--late-ms",
+                                      "250",
+                                      "--trickle-ms",
+                                      "95",
+                                      "--short",
+                                      "1",
+                                      "--fault-commands",
+                                      "tV",
+                                      "--reject-block",
+                                      "7",
+                                      "--hangup-after",
+                                      "0",
+                                      "--silent-after-echo",
+                                      "--pace"};
     std::vector<char*> argv;
     for (std::string& word : words)
         argv.push_back(word.data());
@@ -90,8 +116,13 @@ TEST(simParts, CommandLineFillsStateAndFaults)
 TEST(simParts, CommandLineRefusesBadValues)
 {
     const std::vector<std::vector<std::string>> cases = {
-        {"--flags", "300"}, {"--reject-block", "240"}, {"--version", "\xE2\x9C\x93"}, {"--bogus"}, {"--t1"},
-        {"--link", "a", "--device", "b"}, {"stray"},
+        {"--flags", "300"},
+        {"--reject-block", "240"},
+        {"--version", "\xE2\x9C\x93"},
+        {"--bogus"},
+        {"--t1"},
+        {"--link", "a", "--device", "b"},
+        {"stray"},
     };
     for (const auto& args : cases) {
         std::vector<std::string> words = {"qk6120-sim"};

@@ -22,11 +22,12 @@ struct TestImage {
 TestImage MakeImage(std::uint32_t seed, int sumBlock = -1, std::uint8_t sum = 0);
 
 struct SenderRun {
-    int echo = -1;            // first byte read after "W"; -1 when none came
-    std::vector<int> replies; // one per block sent; -1 when none came
+    int echo = -1;             // first byte read after "W"; -1 when none came
+    std::vector<int> replies;  // one per block sent; -1 when none came
 };
 
 // "W", the echo, the header, then block by block with its sum and one reply read; stops after a
 // missing or wrong echo and after a "B" to a block whose sum is not "B", like the program.
 // `wrongSumBlock` (when >= 0) gets a sum byte one off the right one.
-SenderRun SendWrite(PtyClient& line, const TestImage& image, std::chrono::milliseconds replyTimeout, int wrongSumBlock = -1);
+SenderRun SendWrite(PtyClient& line, const TestImage& image, std::chrono::milliseconds replyTimeout,
+                    int wrongSumBlock = -1);

@@ -95,8 +95,8 @@ TEST_F(simWrite, WrongSumIsAnsweredBAndEndsTheWrite)
 struct RejectCase {
     const char* name;
     int block;
-    bool sumIsB;        // the block's own sum is "B", so the sender goes on
-    std::size_t sent;   // blocks the sender sends
+    bool sumIsB;       // the block's own sum is "B", so the sender goes on
+    std::size_t sent;  // blocks the sender sends
     WriteEnd end;
 };
 

@@ -57,8 +57,9 @@ inline std::string HexUpper(unsigned upper)
 // Types 03 and 05: a start address of four bytes, as avr-gcc and objcopy --set-start write it.
 inline std::string HexStart(unsigned type, std::uint32_t start)
 {
-    return HexRecord(type, 0, {static_cast<std::uint8_t>(start >> 24), static_cast<std::uint8_t>(start >> 16),
-                               static_cast<std::uint8_t>(start >> 8), static_cast<std::uint8_t>(start)});
+    return HexRecord(type, 0,
+                     {static_cast<std::uint8_t>(start >> 24), static_cast<std::uint8_t>(start >> 16),
+                      static_cast<std::uint8_t>(start >> 8), static_cast<std::uint8_t>(start)});
 }
 
 inline std::string HexEnd()

@@ -51,10 +51,16 @@ public:
     ScratchDir(const ScratchDir&) = delete;
     ScratchDir& operator=(const ScratchDir&) = delete;
 
-    const std::filesystem::path& Path() const { return m_path; }
+    const std::filesystem::path& Path() const
+    {
+        return m_path;
+    }
     // Paths are UTF-8 text, as the program holds them, on Windows too (where a narrow path would
     // be read in the ANSI code page).
-    std::string operator/(std::string_view name) const { return Utf8((m_path / Utf8Path(name)).u8string()); }
+    std::string operator/(std::string_view name) const
+    {
+        return Utf8((m_path / Utf8Path(name)).u8string());
+    }
 
 private:
     std::filesystem::path m_path;

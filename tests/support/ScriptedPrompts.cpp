@@ -1,8 +1,6 @@
 #include "ScriptedPrompts.h"
 
-ScriptedPrompts::ScriptedPrompts() : m_previous(AfxSetPrompts(this))
-{
-}
+ScriptedPrompts::ScriptedPrompts() : m_previous(AfxSetPrompts(this)) {}
 
 ScriptedPrompts::~ScriptedPrompts()
 {

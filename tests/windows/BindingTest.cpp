@@ -13,7 +13,8 @@ namespace {
 
 std::u16string Words(const std::vector<std::uint16_t>& words, std::size_t at, std::size_t count)
 {
-    return std::u16string(words.begin() + static_cast<std::ptrdiff_t>(at), words.begin() + static_cast<std::ptrdiff_t>(at + count));
+    return std::u16string(words.begin() + static_cast<std::ptrdiff_t>(at),
+                          words.begin() + static_cast<std::ptrdiff_t>(at + count));
 }
 
 TEST(DialogTemplate, HeaderFontAndItemsAsTheSystemReadsThem)
@@ -23,7 +24,8 @@ TEST(DialogTemplate, HeaderFontAndItemsAsTheSystemReadsThem)
         {0xFFFF, "STATIC", "Т1", WS_VISIBLE | SS_LEFT, 1, 2, 3, 4},
         {7, "STATIC", "ignored", WS_VISIBLE | SS_BITMAP, 5, 6, 7, 8, 42},
     };
-    const AfxDialogTemplate dialog{100, "Ок", WS_POPUP | WS_CAPTION, WS_EX_APPWINDOW, 0, 0, 200, 100, "MS Sans Serif", 8, items};
+    const AfxDialogTemplate dialog{100, "Ок", WS_POPUP | WS_CAPTION, WS_EX_APPWINDOW, 0, 0, 200, 100, "MS Sans Serif",
+                                   8,   items};
     const std::vector<std::uint16_t> w = BuildDialogTemplate(dialog);
 
     ASSERT_GE(w.size(), 13u);

@@ -14,11 +14,20 @@ TEST(CommPath, ComNIsTheSystemsPortAndNothingElseOpens)
         const char* name;
         const char* path;
     } cases[] = {
-        {"Com1", "\\\\.\\COM1"},     {"com2", "\\\\.\\COM2"},   {"COM12", "\\\\.\\COM12"},
-        {"Com999", "\\\\.\\COM999"}, {"\\\\.\\CNCA0", "\\\\.\\CNCA0"},
-        {"Com0", ""},                {"Com01", ""},             {"Com1000", ""},
-        {"Com", ""},                 {"Com2x", ""},             {"/dev/ttyS1", ""},
-        {"kovra.INI", ""},           {"C:\\kovra.hex", ""},     {"\\\\.\\", ""},
+        {"Com1", "\\\\.\\COM1"},
+        {"com2", "\\\\.\\COM2"},
+        {"COM12", "\\\\.\\COM12"},
+        {"Com999", "\\\\.\\COM999"},
+        {"\\\\.\\CNCA0", "\\\\.\\CNCA0"},
+        {"Com0", ""},
+        {"Com01", ""},
+        {"Com1000", ""},
+        {"Com", ""},
+        {"Com2x", ""},
+        {"/dev/ttyS1", ""},
+        {"kovra.INI", ""},
+        {"C:\\kovra.hex", ""},
+        {"\\\\.\\", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CommDevicePath(c.name), c.path) << c.name;

@@ -31,8 +31,9 @@ TEST_F(Profile, MissingFileOrEntryGivesTheDefault)
 
 TEST_F(Profile, ValuesAreTheRawTextAfterTheEqualsSign)
 {
-    WriteWholeFile(dir / "kovra.INI",
-                   "; comment\r\n[data]\r\nKOVRA_PORT = 2, or 3 \r\nname=\"quoted\"\r\n[PORTS]\r\nCom2=\\\\.\\COM7\r\n");
+    WriteWholeFile(
+        dir / "kovra.INI",
+        "; comment\r\n[data]\r\nKOVRA_PORT = 2, or 3 \r\nname=\"quoted\"\r\n[PORTS]\r\nCom2=\\\\.\\COM7\r\n");
     EXPECT_EQ(AfxReadProfileInt(path, "DATA", "kovra_port", 0), 2);
     EXPECT_EQ(AfxReadProfileString(path, "DATA", "kovra_port", "").str(), " 2, or 3 ") << "blanks included";
     EXPECT_EQ(AfxReadProfileString(path, "DATA", "name", "").str(), "\"quoted\"");
@@ -45,7 +46,8 @@ TEST_F(Profile, WritingOneValueLeavesEveryOtherLineAsItWas)
 {
     WriteWholeFile(dir / "kovra.INI", "; kept\r\n[DATA]\r\nother=a,b\r\nkovra_port=1\r\n\r\n[PORTS]\r\nCom2=x\r\n");
     ASSERT_TRUE(AfxWriteProfileString(path, "DATA", "kovra_port", "3"));
-    EXPECT_EQ(ReadWholeFile(dir / "kovra.INI"), "; kept\r\n[DATA]\r\nother=a,b\r\nkovra_port=3\r\n\r\n[PORTS]\r\nCom2=x\r\n");
+    EXPECT_EQ(ReadWholeFile(dir / "kovra.INI"),
+              "; kept\r\n[DATA]\r\nother=a,b\r\nkovra_port=3\r\n\r\n[PORTS]\r\nCom2=x\r\n");
     ASSERT_TRUE(AfxWriteProfileString(path, "PORTS", "Com3", "y"));
     EXPECT_EQ(ReadWholeFile(dir / "kovra.INI"),
               "; kept\r\n[DATA]\r\nother=a,b\r\nkovra_port=3\r\n\r\n[PORTS]\r\nCom2=x\r\nCom3=y\r\n");

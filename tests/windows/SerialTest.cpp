@@ -61,7 +61,8 @@ protected:
     }
     WriteResult Write(const Image& image, std::vector<int>* announced = nullptr)
     {
-        return WriteImage(port, image.header, std::span<const BYTE, kBlockCount * kBlockSize>(image.blocks.data(), image.blocks.size()),
+        return WriteImage(port, image.header,
+                          std::span<const BYTE, kBlockCount * kBlockSize>(image.blocks.data(), image.blocks.size()),
                           [announced](int block) {
                               if (announced)
                                   announced->push_back(block);

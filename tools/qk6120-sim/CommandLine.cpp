@@ -126,7 +126,8 @@ std::optional<std::vector<float>> ParseFloatList(std::string_view text)
     std::size_t start = 0;
     for (;;) {
         const std::size_t comma = text.find(',', start);
-        const auto value = ParseFloat(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+        const auto value =
+            ParseFloat(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
         if (!value || values.size() == 4)
             return std::nullopt;
         values.push_back(*value);
@@ -329,7 +330,8 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& out, std::string& erro
             out.help = true;
             break;
         default:
-            error = std::string("unknown option or missing value: ") + ((optind > 0 && optind <= argc) ? argv[optind - 1] : "?");
+            error = std::string("unknown option or missing value: ") +
+                    ((optind > 0 && optind <= argc) ? argv[optind - 1] : "?");
             return false;
         }
     }

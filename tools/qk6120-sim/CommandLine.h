@@ -14,8 +14,8 @@
 namespace qk6120 {
 
 struct CommandLine {
-    std::string link;       // symlink to create to the pseudo-terminal's slave
-    std::string device;     // serve this device instead of a pseudo-terminal
+    std::string link;    // symlink to create to the pseudo-terminal's slave
+    std::string device;  // serve this device instead of a pseudo-terminal
     std::string saveImage;
     std::string log;
     DeviceState state;

@@ -414,7 +414,8 @@ void DeviceModel::Run()
         timespec wait{};
         timespec* waitPtr = nullptr;
         if (deadline) {
-            const auto left = std::max(std::chrono::nanoseconds(0), std::chrono::duration_cast<std::chrono::nanoseconds>(*deadline - now));
+            const auto left = std::max(std::chrono::nanoseconds(0),
+                                       std::chrono::duration_cast<std::chrono::nanoseconds>(*deadline - now));
             wait.tv_sec = static_cast<time_t>(left.count() / 1'000'000'000);
             wait.tv_nsec = static_cast<long>(left.count() % 1'000'000'000);
             waitPtr = &wait;

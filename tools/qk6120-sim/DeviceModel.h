@@ -59,9 +59,9 @@ public:
     void SetReading(int index, float value);  // index 0..3 for T1..T4
     void SetFlags(std::uint8_t flags);
     void SetBattery(std::uint16_t battery);
-    void SetVersion(Bytes bytes);              // raw bytes; only the first 255 can be announced
-    void SetVersion(std::string_view bytes);   // the same, from a byte string
-    void SetAcceptByte(std::uint8_t byte);     // also turns sum echoing off
+    void SetVersion(Bytes bytes);             // raw bytes; only the first 255 can be announced
+    void SetVersion(std::string_view bytes);  // the same, from a byte string
+    void SetAcceptByte(std::uint8_t byte);    // also turns sum echoing off
     void SetAcceptEchoesSum(bool on);
 
     // Faults; see Faults.h.
@@ -147,8 +147,8 @@ private:
     Clock::time_point m_rxLineFree{};
     Clock::time_point m_txLineFree{};
     Clock::time_point m_lastArrival{};
-    bool m_peerAbsent = false;   // nobody holds the other end; look again shortly
-    bool m_txBlocked = false;    // the line's buffer is full; wait until it takes bytes again
+    bool m_peerAbsent = false;    // nobody holds the other end; look again shortly
+    bool m_txBlocked = false;     // the line's buffer is full; wait until it takes bytes again
     bool m_hangUpQueued = false;  // from the decision on, the device no longer listens
     bool m_hangingUp = false;     // waiting for the program to read the last reply
     bool m_hangUpSeenUnread = false;

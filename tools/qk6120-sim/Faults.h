@@ -14,20 +14,20 @@ struct Faults {
     // Reply faults. They shape every reply made to the command bytes listed in `commands` (every
     // command when empty); the echo of "W" and the replies to its blocks are replies of "W".
     // Applied in this order: garbage replaces, short cuts, silent empties, late delays, trickle spaces.
-    bool silent = false;           // send nothing
-    bool garbage = false;          // send garbageBytes instead; random bytes of the reply's length when empty
+    bool silent = false;   // send nothing
+    bool garbage = false;  // send garbageBytes instead; random bytes of the reply's length when empty
     Bytes garbageBytes;
-    std::chrono::milliseconds late{0};  // hold the reply's first byte back this long
+    std::chrono::milliseconds late{0};     // hold the reply's first byte back this long
     std::chrono::milliseconds trickle{0};  // and each later byte of it this long after the one before
-    int shortReply = -1;           // send only the first k bytes of each reply (k >= 0)
-    std::string commands;          // e.g. "tV"; empty = all six
+    int shortReply = -1;                   // send only the first k bytes of each reply (k >= 0)
+    std::string commands;                  // e.g. "tV"; empty = all six
 
     // Write faults, counted in every write.
     int rejectBlock = -1;          // answer "B" to block k (0..239) whatever its sum
     bool silentAfterEcho = false;  // echo "W", then take header and blocks without a word
     int hangUpAfterBlocks = -1;    // close the line once k blocks have been answered (0: after the echo)
 
-    std::uint32_t seed = 1;        // random garbage is drawn from this seed, so runs repeat
+    std::uint32_t seed = 1;  // random garbage is drawn from this seed, so runs repeat
 };
 
 struct ShapedReply {

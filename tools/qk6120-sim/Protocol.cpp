@@ -135,11 +135,13 @@ Action Protocol::TakeBlockByte(std::uint8_t byte, const DeviceState& state, cons
     if (reject) {
         write.rejectedBlocks.push_back(index);
         ++m_counters.blocksRejected;
-        AddNote("block " + std::to_string(index) + (badSum ? ": sum " + Hex(byte) + ", counted " + Hex(ownSum) : ": rejected by fault") +
+        AddNote("block " + std::to_string(index) +
+                (badSum ? ": sum " + Hex(byte) + ", counted " + Hex(ownSum) : ": rejected by fault") +
                 ", answering \"B\"");
     }
 
-    ShapedReply shaped = faults.silentAfterEcho ? ShapedReply{} : ShapeReply(std::move(reply), kCmdWrite, faults, m_random);
+    ShapedReply shaped =
+        faults.silentAfterEcho ? ShapedReply{} : ShapeReply(std::move(reply), kCmdWrite, faults, m_random);
     write.replies.push_back(shaped.bytes.empty() ? -1 : shaped.bytes.front());
     Action action{std::move(shaped.bytes), shaped.delay, shaped.gap};
 

@@ -13,12 +13,12 @@ namespace qk6120 {
 
 struct Counters {
     std::array<std::uint64_t, 256> byCommand{};  // bytes taken as commands, by value (unknown ones too)
-    std::uint64_t commands = 0;        // the six known commands taken
-    std::uint64_t unknown = 0;         // other bytes that arrived where a command was due; ignored
-    std::uint64_t bytesReceived = 0;   // every byte taken off the line
-    std::uint64_t bytesSent = 0;       // every byte put on the line
-    std::uint64_t blocks = 0;          // blocks received in full with their sum byte
-    std::uint64_t blocksRejected = 0;  // blocks answered (or meant to be answered) "B"
+    std::uint64_t commands = 0;                  // the six known commands taken
+    std::uint64_t unknown = 0;                   // other bytes that arrived where a command was due; ignored
+    std::uint64_t bytesReceived = 0;             // every byte taken off the line
+    std::uint64_t bytesSent = 0;                 // every byte put on the line
+    std::uint64_t blocks = 0;                    // blocks received in full with their sum byte
+    std::uint64_t blocksRejected = 0;            // blocks answered (or meant to be answered) "B"
     std::uint64_t writesStarted = 0;
     std::uint64_t writesEnded = 0;
 
@@ -34,11 +34,11 @@ enum class WriteEnd {
 };
 
 struct WriteRecord {
-    Bytes header;                    // as received, up to 256 bytes
-    Bytes data;                      // the blocks received in full, 128 bytes each, in order
-    Bytes sums;                      // the sum byte received after each of those blocks
-    std::vector<int> replies;        // first byte sent for each block; -1 when nothing went out
-    std::vector<int> rejectedBlocks; // blocks the device meant to answer "B"
+    Bytes header;                     // as received, up to 256 bytes
+    Bytes data;                       // the blocks received in full, 128 bytes each, in order
+    Bytes sums;                       // the sum byte received after each of those blocks
+    std::vector<int> replies;         // first byte sent for each block; -1 when nothing went out
+    std::vector<int> rejectedBlocks;  // blocks the device meant to answer "B"
     WriteEnd end = WriteEnd::InProgress;
 
     std::size_t BlockCount() const { return sums.size(); }

@@ -68,8 +68,8 @@ bool Close(void* port)
 
 bool SetTimeouts(void* port, const Timeouts& timeouts)
 {
-    COMMTIMEOUTS system{timeouts.readInterval, timeouts.readMultiplier, timeouts.readConstant,
-                        timeouts.writeMultiplier, timeouts.writeConstant};
+    COMMTIMEOUTS system{timeouts.readInterval, timeouts.readMultiplier, timeouts.readConstant, timeouts.writeMultiplier,
+                        timeouts.writeConstant};
     return SetCommTimeouts(File(port), &system) != 0;
 }
 

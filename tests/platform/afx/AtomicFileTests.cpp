@@ -125,7 +125,7 @@ TEST(AtomicFile, NamesThatStandForNoReplaceableFileAreRefused)
     fs::create_symlink("loop", dir / "loop");
     const std::set<std::string> before = Listing(dir.Path());
     for (const std::string& path : {dir / "folder", dir / "pipe", dir / "device", dir / "dangling", dir / "loop",
-                                   dir / "plain/child", dir / "missing/child", dir / "folder/", std::string()}) {
+                                    dir / "plain/child", dir / "missing/child", dir / "folder/", std::string()}) {
         SCOPED_TRACE(path);
         CAtomicFile file;
         EXPECT_FALSE(file.Open(path.c_str()));

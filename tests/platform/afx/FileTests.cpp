@@ -85,15 +85,13 @@ TEST_P(FileRoundTrip, ReadsBackWhatWasWritten)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, FileRoundTrip,
-                         ::testing::Values(RoundTrip{0, 1, 1}, RoundTrip{1, 1, 1},
-                                           RoundTrip{131072, 2, 1}, RoundTrip{65535, 1, 3},
-                                           RoundTrip{65536, 7, 65536}, RoundTrip{65537, 65536, 1},
-                                           RoundTrip{300001, 100000, 70000},
+                         ::testing::Values(RoundTrip{0, 1, 1}, RoundTrip{1, 1, 1}, RoundTrip{131072, 2, 1},
+                                           RoundTrip{65535, 1, 3}, RoundTrip{65536, 7, 65536},
+                                           RoundTrip{65537, 65536, 1}, RoundTrip{300001, 100000, 70000},
                                            RoundTrip{200000, 200000, 200000}),
                          [](const ::testing::TestParamInfo<RoundTrip>& p) {
                              return "Size" + std::to_string(p.param.size) + "Write" +
-                                    std::to_string(p.param.writeChunk) + "Read" +
-                                    std::to_string(p.param.readChunk);
+                                    std::to_string(p.param.writeChunk) + "Read" + std::to_string(p.param.readChunk);
                          });
 
 TEST(File, SmallWritesStayInMemoryUntilClose)

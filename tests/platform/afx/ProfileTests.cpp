@@ -68,7 +68,9 @@ void PrintTo(const WriteCase& c, std::ostream* os)
 
 const std::string kHandWritten = std::string("; kovra, set up by hand\n"
                                              "[PORTS]\n"
-                                             "Com1=") + kById + "\n"
+                                             "Com1=") +
+                                 kById +
+                                 "\n"
                                  "# the bench adapter\n"
                                  "Com2=/dev/ttyUSB0\n"
                                  "\n"
@@ -87,7 +89,8 @@ std::string Replace(std::string text, const std::string& from, const std::string
 
 const WriteCase kWrites[] = {
     {"NewFile", "", "DATA", "kovra_port", "1", "[DATA]\nkovra_port=1\n"},
-    {"OnlyThatLineChanges", kHandWritten, "DATA", "kovra_port", "3", Replace(kHandWritten, "kovra_port=0", "kovra_port=3")},
+    {"OnlyThatLineChanges", kHandWritten, "DATA", "kovra_port", "3",
+     Replace(kHandWritten, "kovra_port=0", "kovra_port=3")},
     {"AValueWithACommaGoesOutAsIs", kHandWritten, "PORTS", "Com2", "/dev/a,b c",
      Replace(kHandWritten, "Com2=/dev/ttyUSB0", "Com2=/dev/a,b c")},
     {"KeySpellingKept", kHandWritten, "data", "KOVRA_PORT", "2", Replace(kHandWritten, "kovra_port=0", "kovra_port=2")},
@@ -97,7 +100,8 @@ const WriteCase kWrites[] = {
      "; only a comment\n[DATA]\nkovra_port=-1\n"},
     {"CrLfKept", "[DATA]\r\nkovra_port=0\r\n", "DATA", "kovra_port", "1", "[DATA]\r\nkovra_port=1\r\n"},
     {"CrLfForAddedLines", "[DATA]\r\nother=0\r\n", "DATA", "kovra_port", "1", "[DATA]\r\nother=0\r\nkovra_port=1\r\n"},
-    {"SectionEndingTheFileWithoutLineEnd", "[DATA]\nother=0", "DATA", "kovra_port", "1", "[DATA]\nother=0\nkovra_port=1\n"},
+    {"SectionEndingTheFileWithoutLineEnd", "[DATA]\nother=0", "DATA", "kovra_port", "1",
+     "[DATA]\nother=0\nkovra_port=1\n"},
     {"LineBreakInAValueRefused", kHandWritten, "DATA", "kovra_port", "1\n[PORTS]", std::nullopt},
     {"EqualsInAKeyRefused", kHandWritten, "DATA", "a=b", "1", std::nullopt},
     {"BracketInASectionRefused", kHandWritten, "DA]TA", "k", "1", std::nullopt},

@@ -51,7 +51,7 @@ TEST_F(CommPath, ResolvesPortNames)
         {"Com12", false, "/dev/ttyS11", nullptr},
         {"Com2", true, "/dev/ttyUSB0", "Com2"},
         {"Com7", true, "/dev/pts/77", "Com7"},
-        {"Com1", true, "/dev/ttyS0", "Com1"},  // not in the section: the default device
+        {"Com1", true, "/dev/ttyS0", "Com1"},    // not in the section: the default device
         {"COM2", true, "/dev/ttyUSB0", "Com2"},  // device names ignore case; the key does not
         {"/dev/ttyACM0", true, "/dev/ttyACM0", nullptr},
         {"/dev/pts/3", false, "/dev/pts/3", nullptr},

@@ -27,8 +27,8 @@ bool Same(const termios& a, const termios& b)
 TEST(CommTermios, MapsRatesBothWays)
 {
     const std::pair<DWORD, speed_t> cases[] = {
-        {50, B50},       {110, B110},         {1200, B1200},       {9600, B9600},
-        {19200, B19200}, {115200, B115200},   {921600, B921600},   {4000000, B4000000},
+        {50, B50},       {110, B110},       {1200, B1200},     {9600, B9600},
+        {19200, B19200}, {115200, B115200}, {921600, B921600}, {4000000, B4000000},
     };
     for (const auto& [rate, speed] : cases) {
         SCOPED_TRACE(rate);

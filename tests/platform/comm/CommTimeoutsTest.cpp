@@ -51,12 +51,9 @@ TEST(CommTimeouts, LimitsWrites)
         std::optional<std::uint64_t> limit;
     };
     const WriteCase cases[] = {
-        {{0, 2, 100, 0, 1000}, 128, 1000},
-        {{0, 2, 100, 0, 1000}, 1, 1000},
-        {{0, 0, 0, 5, 100}, 10, 150},
-        {{0, 0, 0, 5, 0}, 10, 50},
-        {{0, 2, 100, 0, 0}, 128, std::nullopt},
-        {{0, 0, 0, kMax, kMax}, 4, 5ull * kMax},
+        {{0, 2, 100, 0, 1000}, 128, 1000},      {{0, 2, 100, 0, 1000}, 1, 1000},
+        {{0, 0, 0, 5, 100}, 10, 150},           {{0, 0, 0, 5, 0}, 10, 50},
+        {{0, 2, 100, 0, 0}, 128, std::nullopt}, {{0, 0, 0, kMax, kMax}, 4, 5ull * kMax},
     };
     for (const WriteCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "count " << c.count << " constant " << c.timeouts.WriteTotalTimeoutConstant);

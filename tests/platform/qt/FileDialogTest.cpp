@@ -114,7 +114,8 @@ TEST_P(PlatformFileDialog, ShowsTheNamesAsWrittenAndListsWhatThePatternsMatch)
         for (int row = 0; row < view->model()->rowCount(root); ++row) {
             const QModelIndex index = view->model()->index(row, 0, root);
             if (index.data().toString() == "noext")
-                view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                                   QItemSelectionModel::Rows);
         }
         static_cast<QDialog*>(dialog)->accept();  // the dialog's own accept, as its Open button does
     });
@@ -129,15 +130,16 @@ TEST_P(PlatformFileDialog, ShowsTheNamesAsWrittenAndListsWhatThePatternsMatch)
 
 const Names kEverything = {"main.hex", "OLD.HEX", "noext", "fw.a", "6120a.COD", "x.cod", "sub"};
 
-INSTANTIATE_TEST_SUITE_P(
-    Filters, PlatformFileDialog,
-    ::testing::Values(DialogCase{"HexSource", "Sourse Files (*.hex)|*.hex|All files (*.*)|*.*|",
-                                 {"Sourse Files (*.hex)", "All files (*.*)"},
-                                 {{"main.hex", "OLD.HEX", "sub"}, kEverything}},
-                      DialogCase{"CodImage", "Код V6120(6120*.cod)|6120*.cod|All files (*.*)|*.*|",
-                                 {"Код V6120(6120*.cod)", "All files (*.*)"},
-                                 {{"6120a.COD", "sub"}, kEverything}}),
-    [](const ::testing::TestParamInfo<DialogCase>& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(Filters, PlatformFileDialog,
+                         ::testing::Values(DialogCase{"HexSource",
+                                                      "Sourse Files (*.hex)|*.hex|All files (*.*)|*.*|",
+                                                      {"Sourse Files (*.hex)", "All files (*.*)"},
+                                                      {{"main.hex", "OLD.HEX", "sub"}, kEverything}},
+                                           DialogCase{"CodImage",
+                                                      "Код V6120(6120*.cod)|6120*.cod|All files (*.*)|*.*|",
+                                                      {"Код V6120(6120*.cod)", "All files (*.*)"},
+                                                      {{"6120a.COD", "sub"}, kEverything}}),
+                         [](const ::testing::TestParamInfo<DialogCase>& p) { return p.param.name; });
 
 TEST(PlatformFileDialogCancel, GivesAnEmptyPath)
 {

@@ -123,8 +123,13 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args)
             if (!TakeValue(args, i, name, inlineValue, hasInline, a.journal, error))
                 return Fail(error);
         } else {
-            return Fail("unknown option " + name + where + "; see kovractl " + (rule ? a.command + " " : "") +
-                        "--help");
+            std::string message = "unknown option " + name;
+            message += where;
+            message += "; see kovractl ";
+            if (rule)
+                message += a.command + " ";
+            message += "--help";
+            return Fail(message);
         }
     }
 

@@ -194,7 +194,7 @@ ExitCode WriteCodBeside(const std::string& hexPath)
 
 ExitCode CodFailureCode(const CString& failure)
 {
-    const std::string text = failure.str();
+    const std::string& text = failure.str();
     if (text == "File open error" || text == "File read error")
         return ExitCode::NoInput;
     if (text == "File write error")

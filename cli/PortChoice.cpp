@@ -6,7 +6,7 @@ std::string ChosenPort(const Arguments& arguments)
 {
     if (!arguments.ports.empty())
         return arguments.ports.front();
-    const std::string remembered = RememberedPort();
+    std::string remembered = RememberedPort();
     if (remembered.empty())
         Console::Error("kovra remembers no port; name one with --port");
     return remembered;

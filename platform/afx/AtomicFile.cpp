@@ -32,7 +32,11 @@ int CreateTemporary(const std::string& folder, const std::string& name, mode_t m
             (ticks * 1000003ULL) ^ (static_cast<unsigned long long>(::getpid()) << 20) ^ ++counter;
         char suffix[24];
         std::snprintf(suffix, sizeof suffix, "%06llx", tag & 0xFFFFFFULL);
-        path = folder + "/." + name + "." + suffix;
+        path = folder;
+        path += "/.";
+        path += name;
+        path += ".";
+        path += suffix;
         int fd = -1;
         do {
             fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);

@@ -1,5 +1,6 @@
 // The Intel HEX reader of the conversion library, as a plain function over a character source and
-// a byte sink, so that it can be exercised without files, windows or a framework.
+// a byte sink, so that it can be exercised without files, windows or a framework. The loop itself
+// is a template in HexReaderLoop.h, which the library runs over its own file and image types.
 //
 // It reads each record at fixed positions: ':' (tested, and taken as read when it is missing),
 // two count digits, four address digits, two type digits, then either four digits of an address

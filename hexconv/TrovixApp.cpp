@@ -1,41 +1,61 @@
 #include "TrovixApp.h"
 
-#include "HexReader.h"
+#include "HexReaderLoop.h"
+#include "ImageBuffer.h"
 #include "platform/afx/AtomicFile.h"
 #include "platform/afx/File.h"
 #include "platform/afx/Prompts.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
 constexpr UINT ImageSize = 131072;
 
-// The HEX file, one character per read, as the reader asks for them.
-class FileSource : public HexSource {
+// The HEX file in blocks, handed to the reader one character at a time from memory.
+class FileSource {
 public:
     explicit FileSource(CFile& file) : m_file(file) {}
-    bool Next(char& ch) override { return m_file.Read(&ch, 1) == 1; }
 
-private:
-    CFile& m_file;
-};
-
-// The BIN image, one byte per write at the position the reader names; a record's bytes follow
-// each other, so the position is set only where a record starts somewhere else.
-class ImageSink : public HexSink {
-public:
-    explicit ImageSink(CFile& file) : m_file(file) {}
-
-    void Write(std::uint32_t offset, std::uint8_t value) override
+    bool Next(char& ch)
     {
-        if (offset != m_position)
-            m_file.Seek(offset, CFile::begin);
-        m_file.Write(&value, 1);
-        m_position = offset + 1;
+        if (m_at == m_end) [[unlikely]] {
+            if (!Refill())
+                return false;
+        }
+        ch = *m_at++;
+        return true;
     }
 
-    void Misplaced(std::uint32_t record) override
+private:
+    // A read error ends the input where it happened, as the end of the file would.
+    bool Refill()
+    {
+        const UINT got = m_file.Read(m_block, sizeof m_block);
+        m_at = m_block;
+        m_end = m_block + got;
+        return got != 0;
+    }
+
+    CFile& m_file;
+    char m_block[64 * 1024];
+    const char* m_at = m_block;
+    const char* m_end = m_block;
+};
+
+// Records go into the image in memory; a misplaced record is reported at once, between the
+// records around it.
+class ImageSink {
+public:
+    explicit ImageSink(ImageBuffer& image) : m_image(image) {}
+
+    void Record(std::uint32_t address, const std::uint8_t* data, int count)
+    {
+        m_image.Put(address, data, static_cast<std::size_t>(count));
+    }
+
+    void Misplaced(std::uint32_t record)
     {
         CString text;
         text.Format("%X", record);
@@ -43,8 +63,7 @@ public:
     }
 
 private:
-    CFile& m_file;
-    std::uint64_t m_position = ImageSize;  // where the fill left it
+    ImageBuffer& m_image;
 };
 
 // The last three characters of path, but never more than its file name has: the images always
@@ -101,15 +120,18 @@ void CTrovixApp::ConvertFile()
         return;
     }
 
-    CFile& image = bin.File();
-    static const BYTE fill[2] = {0xFF, 0xFF};
-    for (UINT i = 0; i < ImageSize / 2; ++i)
-        image.Write(fill, 2);
-
-    FileSource source(hex);
+    ImageBuffer image(ImageSize, HexOffsetLimit);
+    if (!image.IsValid()) {
+        hex.Close();
+        bin.Abandon();
+        AfxMessageBox("Unable to create the file " + binPath, MB_OK);
+        return;
+    }
+    // Heap, not stack: the source's block is larger than a caller's thread may have to spare.
+    const auto source = std::make_unique<FileSource>(hex);
     ImageSink sink(image);
     std::uint32_t record = 0;
-    const HexOutcome outcome = ReadHex(source, sink, record);
+    const HexOutcome outcome = ReadHexRecords(*source, sink, record);
     hex.Close();
     CString failure;
 
@@ -136,6 +158,8 @@ void CTrovixApp::ConvertFile()
     case HexOutcome::Complete:
         break;
     }
+    // Written in one piece; a failure of it shows at the commit, which checks everything written.
+    bin.File().Write(image.Data(), static_cast<UINT>(image.Size()));
     if (!bin.Commit()) {
         AfxMessageBox("Unable to write the file " + binPath, MB_OK);
         return;

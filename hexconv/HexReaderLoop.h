@@ -1,0 +1,192 @@
+// The HEX reader's loop over concrete source and sink types, so that a caller who knows them gets
+// every character and every record without a call through a table. HexReader.h describes what is
+// read; ReadHex there is this loop over the virtual HexSource and HexSink.
+//
+// A Source has   bool Next(char& ch)   (false at the end of the input).
+// A Sink has     void Record(std::uint32_t address, const std::uint8_t* data, int count)
+//                    (a record's data bytes, for address, address + 1, ...; count may be 0)
+//                void Misplaced(std::uint32_t record).
+#pragma once
+
+#include "HexReader.h"
+
+#include <array>
+#include <cstdint>
+
+namespace hexread {
+
+// The digit values by character code: a table, because on arbitrary text a chain of range tests
+// mispredicts at every other character.
+inline constexpr std::array<std::uint8_t, 256> kDigitValues = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (int ch = 0; ch < 256; ++ch) {
+        std::uint8_t value = 255;
+        if (ch >= '0' && ch <= '9')
+            value = static_cast<std::uint8_t>(ch - '0');
+        else if (ch >= 'A' && ch <= 'F')
+            value = static_cast<std::uint8_t>(ch - 'A' + 10);
+        else if (ch >= 'a' && ch <= 'f')
+            value = static_cast<std::uint8_t>(ch - 'a' + 10);
+        table[static_cast<std::size_t>(ch)] = value;
+    }
+    return table;
+}();
+
+inline std::uint8_t DigitValue(char ch)
+{
+    return kDigitValues[static_cast<unsigned char>(ch)];
+}
+
+// Two digits paired the way every byte field is: the first digit's value shifted into the high
+// half (anything above 8 bits falls off), ORed with the second's.
+inline std::uint8_t PairOf(char hi, char lo)
+{
+    return static_cast<std::uint8_t>(((DigitValue(hi) << 4) & 0xFF) | DigitValue(lo));
+}
+
+// The source with one character of look-ahead, which the skipping of line ends needs: the first
+// character after them belongs to the next record.
+template <class Source>
+class Input {
+public:
+    explicit Input(Source& source) : m_source(source) {}
+
+    bool Get(char& ch)
+    {
+        if (m_held) [[unlikely]] {
+            m_held = false;
+            ch = m_heldChar;
+            return true;
+        }
+        return m_source.Next(ch);
+    }
+
+    bool Pair(std::uint8_t& value)
+    {
+        char hi = 0;
+        char lo = 0;
+        if (!Get(hi) || !Get(lo))
+            return false;
+        value = PairOf(hi, lo);
+        return true;
+    }
+
+    // The line end after a checksum may be CR LF, a lone LF, or several of them.
+    void SkipLineEnd()
+    {
+        char ch = 0;
+        while (Get(ch)) {
+            if (ch != '\r' && ch != '\n') {
+                m_held = true;
+                m_heldChar = ch;
+                return;
+            }
+        }
+    }
+
+private:
+    Source& m_source;
+    bool m_held = false;
+    char m_heldChar = 0;
+};
+
+inline constexpr std::uint8_t kSegmentRecord = 0x02;
+inline constexpr std::uint8_t kSegmentStartRecord = 0x03;
+inline constexpr std::uint8_t kUpperAddressRecord = 0x04;
+inline constexpr std::uint8_t kLinearStartRecord = 0x05;
+
+}  // namespace hexread
+
+// record receives the number of the record that reading stopped at (1 for the first).
+template <class Source, class Sink>
+HexOutcome ReadHexRecords(Source& source, Sink& sink, std::uint32_t& record)
+{
+    using namespace hexread;
+    Input<Source> in(source);
+    std::uint32_t upper = 0;  // bits 16 and up of every address, from the last type 02 or 04
+    std::uint8_t data[255];
+    int misplaced = 0;
+    // The first record that had neither its colon nor a right checksum. Such a record is more
+    // likely a sign of a file that is not Intel HEX at all, which the misplaced records go on to
+    // tell, so reading passes over it; if the file turns out to be HEX after all, it is reported.
+    std::uint32_t firstSpoilt = 0;
+    auto end = [&](HexOutcome outcome) {
+        if (firstSpoilt != 0 && outcome != HexOutcome::NotHex) {
+            record = firstSpoilt;
+            return HexOutcome::BadChecksum;
+        }
+        return outcome;
+    };
+    record = 0;
+    for (;;) {
+        ++record;
+        char ch = 0;
+        if (!in.Get(ch))
+            return end(HexOutcome::EndedEarly);
+        const bool colon = ch == ':';
+        if (!colon) [[unlikely]] {
+            sink.Misplaced(record);
+            if (++misplaced == HexMisplacedLimit)
+                return HexOutcome::NotHex;
+        }
+
+        std::uint8_t count = 0;
+        if (!in.Pair(count))
+            return end(HexOutcome::EndedEarly);
+        // Each address digit is ORed in as a whole byte, so a bad one (255) sets all eight bits
+        // from its own position upwards, into the upper bits for the first digit.
+        char digits[4] = {};
+        std::uint32_t address = upper;
+        for (int i = 0; i < 4; ++i) {
+            if (!in.Get(digits[i]))
+                return end(HexOutcome::EndedEarly);
+            address |= static_cast<std::uint32_t>(DigitValue(digits[i])) << (12 - 4 * i);
+        }
+        std::uint8_t type = 0;
+        if (!in.Pair(type))
+            return end(HexOutcome::EndedEarly);
+
+        // An address record always has its four digits, whatever its count says; the segment
+        // rule needs the first of them as a character, not paired.
+        const bool addressRecord = type == kSegmentRecord || type == kUpperAddressRecord;
+        const int length = addressRecord ? 2 : count;
+        char segmentDigit = 0;
+        unsigned sum = count + PairOf(digits[0], digits[1]) + PairOf(digits[2], digits[3]) + type;
+        for (int i = 0; i < length; ++i) {
+            char hi = 0;
+            char lo = 0;
+            if (!in.Get(hi) || !in.Get(lo))
+                return end(HexOutcome::EndedEarly);
+            if (i == 0)
+                segmentDigit = hi;
+            data[i] = PairOf(hi, lo);
+            sum += data[i];
+        }
+        std::uint8_t checksum = 0;
+        if (!in.Pair(checksum)) {
+            // An end record cut off before its checksum carries nothing that could be wrong.
+            return end(count == 0 ? HexOutcome::Complete : HexOutcome::EndedEarly);
+        }
+        in.SkipLineEnd();
+        if (((sum + checksum) & 0xFF) != 0) [[unlikely]] {
+            if (colon)
+                return end(HexOutcome::BadChecksum);
+            if (firstSpoilt == 0)
+                firstSpoilt = record;
+            continue;
+        }
+
+        if (type == kSegmentRecord) {
+            upper = static_cast<std::uint32_t>(DigitValue(segmentDigit)) << 16;
+        } else if (type == kUpperAddressRecord) {
+            upper = static_cast<std::uint32_t>(data[0]) << 24 | static_cast<std::uint32_t>(data[1]) << 16;
+        } else if (type != kSegmentStartRecord && type != kLinearStartRecord) {
+            if (std::uint64_t{address} + count > HexOffsetLimit)
+                return end(HexOutcome::BeyondTheImage);
+            sink.Record(address, data, count);
+        }
+
+        if (count == 0)
+            return end(HexOutcome::Complete);
+    }
+}

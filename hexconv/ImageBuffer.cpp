@@ -1,0 +1,25 @@
+#include "ImageBuffer.h"
+
+#include <cstring>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+ImageBuffer::ImageBuffer(std::size_t size, std::size_t capacity)
+{
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    m_reserved = (capacity + page - 1) / page * page;
+    // Anonymous pages read as zeros until written and cost nothing until then.
+    void* memory = ::mmap(nullptr, m_reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (memory == MAP_FAILED)
+        return;
+    m_bytes = static_cast<std::uint8_t*>(memory);
+    std::memset(m_bytes, 0xFF, size);
+    m_size = size;
+}
+
+ImageBuffer::~ImageBuffer()
+{
+    if (m_bytes != nullptr)
+        ::munmap(m_bytes, m_reserved);
+}

@@ -1,0 +1,40 @@
+// ImageBuffer: the BIN image built in memory, to be written out in one piece. It begins as the
+// 0xFF fill and grows to the highest offset written, the stretch past the fill reading as zero
+// bytes, which is what a file extended by positioning past its end gives.
+//
+// The whole range a reader may address (HexOffsetLimit) is reserved at once and the system gives
+// it pages only where something is written, so a large image is never copied while it grows and
+// memory holds the image and little else.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+class ImageBuffer {
+public:
+    // size is the fill: that many 0xFF bytes; capacity the bound on every offset.
+    ImageBuffer(std::size_t size, std::size_t capacity);
+    ~ImageBuffer();
+    ImageBuffer(const ImageBuffer&) = delete;
+    ImageBuffer& operator=(const ImageBuffer&) = delete;
+
+    // Whether the memory could be reserved; nothing else works without it.
+    bool IsValid() const { return m_bytes != nullptr; }
+
+    // count bytes placed from offset on; offset + count must stay within the capacity.
+    void Put(std::uint32_t offset, const std::uint8_t* bytes, std::size_t count)
+    {
+        std::memcpy(m_bytes + offset, bytes, count);
+        if (offset + count > m_size)
+            m_size = offset + count;
+    }
+
+    const std::uint8_t* Data() const { return m_bytes; }
+    std::size_t Size() const { return m_size; }
+
+private:
+    std::uint8_t* m_bytes = nullptr;
+    std::size_t m_size = 0;
+    std::size_t m_reserved = 0;
+};

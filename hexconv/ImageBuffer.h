@@ -22,9 +22,13 @@ public:
     // Whether the memory could be reserved; nothing else works without it.
     bool IsValid() const { return m_bytes != nullptr; }
 
-    // count bytes placed from offset on; offset + count must stay within the capacity.
+    // count bytes placed from offset on; offset + count must stay within the capacity. The image
+    // ends at its highest byte written: a record of no bytes (an end record at a high address, say)
+    // makes it no longer.
     void Put(std::uint32_t offset, const std::uint8_t* bytes, std::size_t count)
     {
+        if (count == 0)
+            return;
         std::memcpy(m_bytes + offset, bytes, count);
         if (offset + count > m_size)
             m_size = offset + count;

@@ -145,6 +145,48 @@ TEST(EncodeCod, StreamsTheSameImageWhateverTheReadSizes)
     EXPECT_EQ(sink.taken, EncodeCod(bin, HandKey()));
 }
 
+// The encoding as its definition reads, byte by byte: the image up to its last byte that is not
+// 0xFF, each byte offset by its key byte.
+std::vector<BYTE> EncodedByDefinition(const std::vector<BYTE>& bin, const CodKey& key)
+{
+    std::size_t n = 0;
+    for (std::size_t j = 0; j < bin.size(); ++j)
+        if (bin[j] != 0xFF)
+            n = j + 1;
+    std::vector<BYTE> cod(key.begin(), key.end());
+    for (std::size_t j = 0; j < n; ++j)
+        cod.push_back(ScrambleByte(bin[j], key, j));
+    return cod;
+}
+
+// Runs of 0xFF of every length that the block scan treats apart (inside a word, a word, across
+// words, a whole read block and more) between single data bytes, at every alignment.
+TEST(EncodeCod, MatchesTheByteByByteDefinitionWhateverTheFillRuns)
+{
+    std::mt19937 random(6120);
+    const std::size_t runs[] = {0, 1, 2, 7, 8, 9, 15, 16, 17, 63, 64, 65, 4096, 65535, 65536, 65537, 131072};
+    for (int image = 0; image < 24; ++image) {
+        std::vector<BYTE> bin;
+        const std::size_t pieces = 1 + random() % 8;
+        for (std::size_t p = 0; p < pieces; ++p) {
+            bin.insert(bin.end(), runs[random() % std::size(runs)], 0xFF);
+            if (image % 4 != 3 || p + 1 < pieces)  // every fourth image ends in fill
+                bin.push_back(static_cast<BYTE>(random() % 255));
+        }
+        CodKey key;
+        for (BYTE& k : key)
+            k = static_cast<BYTE>(random());
+        const std::vector<BYTE> expected = EncodedByDefinition(bin, key);
+        EXPECT_EQ(EncodeCod(bin, key), expected) << "image " << image << ", " << bin.size() << " bytes";
+        if (bin.size() < 300000) {
+            TricklingSource source(bin, SIZE_MAX);
+            LimitedSink sink(SIZE_MAX);
+            ASSERT_EQ(EncodeCod(source, sink, key), CodResult::Done);
+            EXPECT_EQ(sink.taken, expected) << "image " << image << " read a few bytes at a time";
+        }
+    }
+}
+
 TEST(EncodeCod, ReportsWhichSideFailed)
 {
     const std::vector<BYTE> bin = Bytes(1000, 0x00);

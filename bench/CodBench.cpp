@@ -59,10 +59,6 @@ public:
     int boxes = 0;
 };
 
-
-
-
-
 // The COD image must be the key and then every image byte offset by its key byte.
 bool CodMatches(const std::string& cod, const std::vector<unsigned char>& image)
 {
@@ -127,7 +123,8 @@ int main(int argc, char** argv)
         }
         PrintRow("in-process", "Открыть end to end", size.label, click,
                  "click on ID_FILE_OPEN to the COD image closed, in the window's process");
-        PrintRow("in-process", "Convert beside Открыть", size.label, convert, "Convert(SOURCE) in the window's process");
+        PrintRow("in-process", "Convert beside Открыть", size.label, convert,
+                 "Convert(SOURCE) in the window's process");
     }
     std::fprintf(stderr, "message boxes: %d\n", prompts.boxes);
 

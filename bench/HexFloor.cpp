@@ -14,14 +14,17 @@ namespace {
 constexpr std::array<std::uint8_t, 256> kDigits = [] {
     std::array<std::uint8_t, 256> table{};
     for (int ch = 0; ch < 256; ++ch)
-        table[static_cast<std::size_t>(ch)] = static_cast<std::uint8_t>(
-            ch >= '0' && ch <= '9' ? ch - '0' : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10 : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10 : 0);
+        table[static_cast<std::size_t>(ch)] = static_cast<std::uint8_t>(ch >= '0' && ch <= '9'   ? ch - '0'
+                                                                        : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10
+                                                                        : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
+                                                                                                 : 0);
     return table;
 }();
 
 unsigned Byte(const char* at)
 {
-    return static_cast<unsigned>(kDigits[static_cast<unsigned char>(at[0])] << 4 | kDigits[static_cast<unsigned char>(at[1])]);
+    return static_cast<unsigned>(kDigits[static_cast<unsigned char>(at[0])] << 4 |
+                                 kDigits[static_cast<unsigned char>(at[1])]);
 }
 
 bool WriteDurably(const std::string& path, const std::vector<std::uint8_t>& image)

@@ -134,7 +134,8 @@ int main(int argc, char** argv)
             const std::string hex = source(key);
             tools.push_back({"in-process", name, hex, command, [run, hex] { return run(hex); }, {}});
         };
-        auto program = [&](const char* name, const char* key, std::function<std::vector<std::string>(const std::string&)> args) {
+        auto program = [&](const char* name, const char* key,
+                           std::function<std::vector<std::string>(const std::string&)> args) {
             const std::string hex = source(key);
             const std::vector<std::string> a = args(hex);
             tools.push_back({"process", name, hex, Joined(a), [a] { return Spawn(a); }, {}});
@@ -148,17 +149,20 @@ int main(int argc, char** argv)
         program("floor program", "floorprog", [&](const std::string& hex) {
             return std::vector<std::string>{floorProgram, hex, stem(hex) + "bin"};
         });
-        program("convert program", "convertprog",
-                [&](const std::string& hex) { return std::vector<std::string>{convertProgram, hex}; });
+        program("convert program", "convertprog", [&](const std::string& hex) {
+            return std::vector<std::string>{convertProgram, hex};
+        });
         if (kovractl)
-            program("kovractl convert", "kovractl",
-                    [&](const std::string& hex) { return std::vector<std::string>{kovractl, "convert", hex}; });
+            program("kovractl convert", "kovractl", [&](const std::string& hex) {
+                return std::vector<std::string>{kovractl, "convert", hex};
+            });
         program("objcopy", "objcopy", [&](const std::string& hex) {
             return std::vector<std::string>{"objcopy", "-I", "ihex", "-O", "binary", hex, stem(hex) + "bin"};
         });
         program("srec_cat", "srec", [&](const std::string& hex) {
-            return std::vector<std::string>{"srec_cat", hex, "-Intel", "-fill", "0xFF", "0", std::to_string(size.bytes),
-                                            "-o", stem(hex) + "bin", "-binary"};
+            return std::vector<std::string>{
+                "srec_cat",        hex,      "-Intel", "-fill", "0xFF", "0", std::to_string(size.bytes), "-o",
+                stem(hex) + "bin", "-binary"};
         });
         program("process start", "true", [](const std::string&) { return std::vector<std::string>{"true"}; });
 
@@ -182,7 +186,8 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "%s: the image of %s differs\n", tool.name.c_str(), tool.source.c_str());
                 same = false;
             }
-            if (tool.name.find("convert") != std::string::npos && !CodMatches(ReadAll(stem(tool.source) + "cod"), image)) {
+            if (tool.name.find("convert") != std::string::npos &&
+                !CodMatches(ReadAll(stem(tool.source) + "cod"), image)) {
                 std::fprintf(stderr, "%s: the COD image of %s differs\n", tool.name.c_str(), tool.source.c_str());
                 same = false;
             }

@@ -10,7 +10,8 @@ ImageBuffer::ImageBuffer(std::size_t size, std::size_t capacity)
     const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
     m_reserved = (capacity + page - 1) / page * page;
     // Anonymous pages read as zeros until written and cost nothing until then.
-    void* memory = ::mmap(nullptr, m_reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    void* memory =
+        ::mmap(nullptr, m_reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (memory == MAP_FAILED)
         return;
     m_bytes = static_cast<std::uint8_t*>(memory);

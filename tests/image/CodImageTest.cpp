@@ -51,12 +51,13 @@ std::vector<EncodeCase> EncodeCases()
     return {
         {"AllFfImageGivesTheKeyAlone", Bytes(131072, 0xFF), 256, {}},
         {"EmptyImageGivesTheKeyAlone", {}, 256, {}},
-        {"TrailingFfNotCarriedInnerFfEncoded", {0x01, 0xFF, 0x02, 0xFF, 0xFF}, 259,
+        {"TrailingFfNotCarriedInnerFfEncoded",
+         {0x01, 0xFF, 0x02, 0xFF, 0xFF},
+         259,
          {{256, 0x0C}, {257, 0x2F}, {258, 0x57}}},
         {"DataByte256UsesK0And257UsesK1", pastKey, 556, {{256 + 255, 0xE6}, {256 + 256, 0x0C}, {256 + 257, 0x32}}},
         {"SumsPast255Wrap", {0xF5, 0xE0, 0xAB}, 259, {{256, 0x00}, {257, 0x10}, {258, 0x00}}},
-        {"HighDataStartsAtAddressZero", highData, 256 + 0x10101,
-         {{256, 0x0A}, {256 + 1, 0x2F}, {256 + 0x10100, 0x4D}}},
+        {"HighDataStartsAtAddressZero", highData, 256 + 0x10101, {{256, 0x0A}, {256 + 1, 0x2F}, {256 + 0x10100, 0x4D}}},
     };
 }
 
@@ -86,8 +87,7 @@ TEST(EncodeCod, CarriesUpToThePositionOfTheLastByteThatIsNotFf)
     straddling[65530] = 0x00;
     straddling[131080] = 0x00;  // a run of 0xFF held across two read blocks, then data
     const std::vector<std::pair<std::vector<BYTE>, std::size_t>> cases = {
-        {{}, 0}, {{0xFF}, 0}, {{0x00}, 1}, {{0xFF, 0x00, 0xFF}, 2}, {{0x00, 0xFF, 0xFF, 0xFE}, 4},
-        {straddling, 131081},
+        {{}, 0}, {{0xFF}, 0}, {{0x00}, 1}, {{0xFF, 0x00, 0xFF}, 2}, {{0x00, 0xFF, 0xFF, 0xFE}, 4}, {straddling, 131081},
     };
     for (const auto& [bin, n] : cases) {
         const std::vector<BYTE> cod = EncodeCod(bin, HandKey());

@@ -140,7 +140,8 @@ bool AllHex(std::string_view text)
 // the change reach the image instead of stopping at the checksum.
 std::string Mutate(std::string text, unsigned seed)
 {
-    static constexpr std::string_view alphabet("0123456789ABCDEFabcdefGz: \r\n\x00\xFF\x7F", 33);
+    static constexpr char kCharacters[] = "0123456789ABCDEFabcdefGz: \r\n\x00\xFF\x7F";
+    static constexpr std::string_view alphabet(kCharacters, sizeof kCharacters - 1);
     std::mt19937 random(seed);
     auto at = [&](std::size_t size) { return size == 0 ? 0 : random() % size; };
     const int edits = 1 + static_cast<int>(random() % 3);

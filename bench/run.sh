@@ -49,12 +49,12 @@ awk -F'|' '
     }
     $1 == "memory" { memory = sprintf("peak memory, %s conversion and COD (convert program): %d KiB before, %d KiB peak: %+d KiB over the %d KiB image", $2, $3, $4, $4 - $3 - $5, $5) }
     END {
-        printf "%-24s %-10s %-7s %9s %9s %9s %8s %9s\n", "tool", "kind", "size", "median", "min", "max", "x floor", "x objcopy"
+        printf "%-7s %-10s %9s %9s %9s %8s %9s  %s\n", "size", "kind", "median", "min", "max", "x floor", "x objcopy", "tool"
         for (s = 1; s <= ns; s++) {
             for (i = 1; i <= n; i++) {
                 if (size[i] != sizes[s]) continue
                 f = kind[i] == "process" ? floorProc[size[i]] : floorIn[size[i]]
-                printf "%-24s %-10s %-7s %9.2f %9.2f %9.2f %8.2f %9.2f\n", tool[i], kind[i], size[i], med[i], lo[i], hi[i], med[i] / f, med[i] / objcopy[size[i]]
+                printf "%-7s %-10s %9.2f %9.2f %9.2f %8.2f %9.2f  %s\n", size[i], kind[i], med[i], lo[i], hi[i], med[i] / f, med[i] / objcopy[size[i]], tool[i]
             }
         }
         print ""
@@ -71,9 +71,8 @@ awk -F'|' '
         print ""
         print "commands (SOURCE, IMAGE: each tool converts a copy of its own):"
         for (i = 1; i <= n; i++) {
-            key = tool[i] "|" cmd[i]
             c = cmd[i]; gsub(/\/[^ ]*\/kovra-bench-[^ ]*\//, "", c)
-            if (!(tool[i] in shown)) { shown[tool[i]] = 1; printf "  %-24s %s\n", tool[i], c }
+            if (!(tool[i] in shown)) { shown[tool[i]] = 1; printf "  %s: %s\n", tool[i], c }
         }
     }' "$rows"
 

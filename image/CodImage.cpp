@@ -55,34 +55,43 @@ std::size_t CarriedLength(const BYTE* block, std::size_t size)
     return end;
 }
 
-// plain[0..size) scrambled for the data positions from position on, sent through out.
+// out[i] = plain[i] + the key byte of data position position + i, for i < size: in runs that
+// follow the key from where the position enters it to its end, so that each run is a plain sum
+// of two arrays, which the compiler does many bytes at a time. plain == nullptr stands for 0xFF
+// bytes, the fill held back.
+void Scramble(BYTE* out, const BYTE* plain, std::size_t size, const CodKey& key, std::size_t position)
+{
+    std::size_t done = 0;
+    while (done < size) {
+        const std::size_t k = (position + done) % kCodKeySize;
+        const std::size_t n = std::min(size - done, kCodKeySize - k);
+        BYTE* to = out + done;
+        const BYTE* keyRun = key.data() + k;
+        if (plain == nullptr) {
+            for (std::size_t i = 0; i < n; ++i)
+                to[i] = static_cast<BYTE>(0xFF + keyRun[i]);
+        } else {
+            const BYTE* from = plain + done;
+            for (std::size_t i = 0; i < n; ++i)
+                to[i] = static_cast<BYTE>(from[i] + keyRun[i]);
+        }
+        done += n;
+    }
+}
+
+// size bytes of plain (or of fill, for nullptr) scrambled for the data positions from position
+// on and sent to sink, a block of out at a time.
 bool PutScrambled(ByteSink& sink, std::vector<BYTE>& out, const BYTE* plain, std::size_t size, const CodKey& key,
                   std::size_t position)
 {
     while (size > 0) {
         const std::size_t n = std::min(size, out.size());
-        for (std::size_t i = 0; i < n; ++i)
-            out[i] = static_cast<BYTE>(plain[i] + key[(position + i) % kCodKeySize]);
+        Scramble(out.data(), plain, n, key, position);
         if (!sink.Write(out.data(), n))
             return false;
-        plain += n;
+        if (plain != nullptr)
+            plain += n;
         size -= n;
-        position += n;
-    }
-    return true;
-}
-
-// count bytes of 0xFF scrambled for the data positions from position on.
-bool PutScrambledFill(ByteSink& sink, std::vector<BYTE>& out, const CodKey& key, std::size_t position,
-                      std::size_t count)
-{
-    while (count > 0) {
-        const std::size_t n = std::min(count, out.size());
-        for (std::size_t i = 0; i < n; ++i)
-            out[i] = static_cast<BYTE>(0xFF + key[(position + i) % kCodKeySize]);
-        if (!sink.Write(out.data(), n))
-            return false;
-        count -= n;
         position += n;
     }
     return true;
@@ -119,7 +128,7 @@ CodResult EncodeCod(ByteSource& bin, ByteSink& cod, const CodKey& key)
             heldFill += size;
         } else {
             // The fill held back so far is data after all: it goes out before this block.
-            if (!PutScrambledFill(cod, out, key, position - heldFill, heldFill) ||
+            if (!PutScrambled(cod, out, nullptr, heldFill, key, position - heldFill) ||
                 !PutScrambled(cod, out, in.data(), carried, key, position))
                 return CodResult::WriteFailed;
             heldFill = size - carried;

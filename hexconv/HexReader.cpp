@@ -4,15 +4,30 @@
 
 namespace {
 
-// The virtual interface in the shape the loop takes; the tests and the fuzzer read through it.
-class VirtualSource {
+// The virtual source in the shape the loop takes, read ahead in blocks. They are small, so that
+// records often straddle two of them and the tests and the fuzzer see both ways the loop reads a
+// record: from memory, and a character at a time.
+class VirtualFiller {
 public:
-    explicit VirtualSource(HexSource& source) : m_source(source) {}
-    bool Next(char& ch) { return m_source.Next(ch); }
+    explicit VirtualFiller(HexSource& source) : m_source(source) {}
+    std::size_t Fill(char* to, std::size_t most)
+    {
+        std::size_t n = 0;
+        while (n < most && !m_ended) {
+            if (m_source.Next(to[n]))
+                ++n;
+            else
+                m_ended = true;
+        }
+        return n;
+    }
 
 private:
     HexSource& m_source;
+    bool m_ended = false;  // the source said so once; it is not asked again
 };
+
+constexpr std::size_t kVirtualBlock = 64;
 
 class VirtualSink {
 public:
@@ -43,7 +58,8 @@ HexOutcome ReadHex(HexSource& source, HexSink& sink)
 
 HexOutcome ReadHex(HexSource& source, HexSink& sink, std::uint32_t& record)
 {
-    VirtualSource input(source);
+    VirtualFiller filler(source);
+    hexread::BlockSource<VirtualFiller, kVirtualBlock> input(filler);
     VirtualSink output(sink);
     return ReadHexRecords(input, output, record);
 }

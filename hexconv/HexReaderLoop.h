@@ -2,7 +2,10 @@
 // every character and every record without a call through a table. HexReader.h describes what is
 // read; ReadHex there is this loop over the virtual HexSource and HexSink.
 //
-// A Source has   bool Next(char& ch)   (false at the end of the input).
+// A Source has   bool Next(char& ch)   (false at the end of the input),
+//                const char* Window(std::size_t n)   (the next n characters when they are all in
+//                    memory already, nullptr otherwise) and void Skip(std::size_t n) (past them);
+//                BlockSource below is one.
 // A Sink has     void Record(std::uint32_t address, const std::uint8_t* data, int count)
 //                    (a record's data bytes, for address, address + 1, ...; count may be 0)
 //                void Misplaced(std::uint32_t record).
@@ -11,6 +14,7 @@
 #include "HexReader.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace hexread {
@@ -71,6 +75,11 @@ public:
         return true;
     }
 
+    // The next n characters straight from the source's memory, when they are there and no
+    // character is held back; nullptr sends the caller through Get.
+    const char* Window(std::size_t n) const { return m_held ? nullptr : m_source.Window(n); }
+    void Skip(std::size_t n) { m_source.Skip(n); }
+
     // The line end after a checksum may be CR LF, a lone LF, or several of them.
     void SkipLineEnd()
     {
@@ -88,6 +97,42 @@ private:
     Source& m_source;
     bool m_held = false;
     char m_heldChar = 0;
+};
+
+// A source read in blocks of kBlock characters through filler.Fill(char* to, std::size_t most),
+// which returns how many it stored, 0 at the end of the input. Where a record lies whole in the
+// block, the reader takes its fields straight from memory through Window.
+template <class Filler, std::size_t kBlock>
+class BlockSource {
+public:
+    explicit BlockSource(Filler& filler) : m_filler(filler) {}
+
+    bool Next(char& ch)
+    {
+        if (m_at == m_end) [[unlikely]] {
+            if (!Refill())
+                return false;
+        }
+        ch = *m_at++;
+        return true;
+    }
+
+    const char* Window(std::size_t n) const { return static_cast<std::size_t>(m_end - m_at) >= n ? m_at : nullptr; }
+    void Skip(std::size_t n) { m_at += n; }
+
+private:
+    bool Refill()
+    {
+        const std::size_t got = m_filler.Fill(m_block, kBlock);
+        m_at = m_block;
+        m_end = m_block + got;
+        return got != 0;
+    }
+
+    Filler& m_filler;
+    char m_block[kBlock];
+    const char* m_at = m_block;
+    const char* m_end = m_block;
 };
 
 inline constexpr std::uint8_t kSegmentRecord = 0x02;
@@ -130,21 +175,26 @@ HexOutcome ReadHexRecords(Source& source, Sink& sink, std::uint32_t& record)
                 return HexOutcome::NotHex;
         }
 
-        std::uint8_t count = 0;
-        if (!in.Pair(count))
-            return end(HexOutcome::EndedEarly);
+        // Count, address and type: eight characters, from memory when they are all there.
+        char fields[8] = {};
+        if (const char* window = in.Window(8)) {
+            for (int i = 0; i < 8; ++i)
+                fields[i] = window[i];
+            in.Skip(8);
+        } else {
+            for (int i = 0; i < 8; ++i) {
+                if (!in.Get(fields[i]))
+                    return end(HexOutcome::EndedEarly);
+            }
+        }
+        const std::uint8_t count = PairOf(fields[0], fields[1]);
+        const char* const digits = fields + 2;
         // Each address digit is ORed in as a whole byte, so a bad one (255) sets all eight bits
         // from its own position upwards, into the upper bits for the first digit.
-        char digits[4] = {};
         std::uint32_t address = upper;
-        for (int i = 0; i < 4; ++i) {
-            if (!in.Get(digits[i]))
-                return end(HexOutcome::EndedEarly);
+        for (int i = 0; i < 4; ++i)
             address |= static_cast<std::uint32_t>(DigitValue(digits[i])) << (12 - 4 * i);
-        }
-        std::uint8_t type = 0;
-        if (!in.Pair(type))
-            return end(HexOutcome::EndedEarly);
+        const std::uint8_t type = PairOf(fields[6], fields[7]);
 
         // An address record always has its four digits, whatever its count says; the segment
         // rule needs the first of them as a character, not paired.
@@ -152,15 +202,25 @@ HexOutcome ReadHexRecords(Source& source, Sink& sink, std::uint32_t& record)
         const int length = addressRecord ? 2 : count;
         char segmentDigit = 0;
         unsigned sum = count + PairOf(digits[0], digits[1]) + PairOf(digits[2], digits[3]) + type;
-        for (int i = 0; i < length; ++i) {
-            char hi = 0;
-            char lo = 0;
-            if (!in.Get(hi) || !in.Get(lo))
-                return end(HexOutcome::EndedEarly);
-            if (i == 0)
-                segmentDigit = hi;
-            data[i] = PairOf(hi, lo);
-            sum += data[i];
+        if (const char* window = in.Window(2 * static_cast<std::size_t>(length))) {
+            if (length > 0)
+                segmentDigit = window[0];
+            for (int i = 0; i < length; ++i) {
+                data[i] = PairOf(window[2 * i], window[2 * i + 1]);
+                sum += data[i];
+            }
+            in.Skip(2 * static_cast<std::size_t>(length));
+        } else {
+            for (int i = 0; i < length; ++i) {
+                char hi = 0;
+                char lo = 0;
+                if (!in.Get(hi) || !in.Get(lo))
+                    return end(HexOutcome::EndedEarly);
+                if (i == 0)
+                    segmentDigit = hi;
+                data[i] = PairOf(hi, lo);
+                sum += data[i];
+            }
         }
         std::uint8_t checksum = 0;
         if (!in.Pair(checksum)) {

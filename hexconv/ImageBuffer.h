@@ -29,7 +29,14 @@ public:
     {
         if (count == 0)
             return;
-        std::memcpy(m_bytes + offset, bytes, count);
+        // Eight bytes at a time: a record's few bytes would otherwise go through a string move
+        // whose start-up costs more than the copy.
+        std::uint8_t* to = m_bytes + offset;
+        std::size_t i = 0;
+        for (; i + 8 <= count; i += 8)
+            std::memcpy(to + i, bytes + i, 8);
+        for (; i < count; ++i)
+            to[i] = bytes[i];
         if (offset + count > m_size)
             m_size = offset + count;
     }

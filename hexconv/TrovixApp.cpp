@@ -13,36 +13,18 @@ namespace {
 
 constexpr UINT ImageSize = 131072;
 
-// The HEX file in blocks, handed to the reader one character at a time from memory.
-class FileSource {
+// The HEX file, a block per read. A read error ends the input where it happened, as the end of
+// the file would.
+class FileFiller {
 public:
-    explicit FileSource(CFile& file) : m_file(file) {}
-
-    bool Next(char& ch)
-    {
-        if (m_at == m_end) [[unlikely]] {
-            if (!Refill())
-                return false;
-        }
-        ch = *m_at++;
-        return true;
-    }
+    explicit FileFiller(CFile& file) : m_file(file) {}
+    std::size_t Fill(char* to, std::size_t most) { return m_file.Read(to, static_cast<UINT>(most)); }
 
 private:
-    // A read error ends the input where it happened, as the end of the file would.
-    bool Refill()
-    {
-        const UINT got = m_file.Read(m_block, sizeof m_block);
-        m_at = m_block;
-        m_end = m_block + got;
-        return got != 0;
-    }
-
     CFile& m_file;
-    char m_block[64 * 1024];
-    const char* m_at = m_block;
-    const char* m_end = m_block;
 };
+
+using FileSource = hexread::BlockSource<FileFiller, 64 * 1024>;
 
 // Records go into the image in memory; a misplaced record is reported at once, between the
 // records around it.
@@ -128,7 +110,8 @@ void CTrovixApp::ConvertFile()
         return;
     }
     // Heap, not stack: the source's block is larger than a caller's thread may have to spare.
-    const auto source = std::make_unique<FileSource>(hex);
+    FileFiller filler(hex);
+    const auto source = std::make_unique<FileSource>(filler);
     ImageSink sink(image);
     std::uint32_t record = 0;
     const HexOutcome outcome = ReadHexRecords(*source, sink, record);

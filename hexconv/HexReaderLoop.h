@@ -83,6 +83,14 @@ public:
     // The line end after a checksum may be CR LF, a lone LF, or several of them.
     void SkipLineEnd()
     {
+        // From memory while the block lasts; the first character after the line end stays
+        // where it is, for the next record to read.
+        const char* at = m_held ? nullptr : m_source.Window(1);
+        for (; at != nullptr; at = m_source.Window(1)) {
+            if (*at != '\r' && *at != '\n')
+                return;
+            m_source.Skip(1);
+        }
         char ch = 0;
         while (Get(ch)) {
             if (ch != '\r' && ch != '\n') {
@@ -166,8 +174,12 @@ HexOutcome ReadHexRecords(Source& source, Sink& sink, std::uint32_t& record)
     for (;;) {
         ++record;
         char ch = 0;
-        if (!in.Get(ch))
+        if (const char* window = in.Window(1)) {
+            ch = *window;
+            in.Skip(1);
+        } else if (!in.Get(ch)) {
             return end(HexOutcome::EndedEarly);
+        }
         const bool colon = ch == ':';
         if (!colon) [[unlikely]] {
             sink.Misplaced(record);
@@ -223,7 +235,10 @@ HexOutcome ReadHexRecords(Source& source, Sink& sink, std::uint32_t& record)
             }
         }
         std::uint8_t checksum = 0;
-        if (!in.Pair(checksum)) {
+        if (const char* window = in.Window(2)) {
+            checksum = PairOf(window[0], window[1]);
+            in.Skip(2);
+        } else if (!in.Pair(checksum)) {
             // An end record cut off before its checksum carries nothing that could be wrong.
             return end(count == 0 ? HexOutcome::Complete : HexOutcome::EndedEarly);
         }

@@ -17,6 +17,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace hexread {
 
 // The digit values by character code: a table, because on arbitrary text a chain of range tests
@@ -46,6 +50,46 @@ inline std::uint8_t DigitValue(char ch)
 inline std::uint8_t PairOf(char hi, char lo)
 {
     return static_cast<std::uint8_t>(((DigitValue(hi) << 4) & 0xFF) | DigitValue(lo));
+}
+
+// Sixteen bytes from their 32 digits at once, when every one of them is a hexadecimal digit (the
+// bytes are then what PairOf gives); false, with nothing stored, when any is not, and those are
+// paired one by one. Records are mostly long runs of good digits, and this is where the time goes.
+inline bool PairsOf16(const char* digits, std::uint8_t* bytes, unsigned& sum)
+{
+#if defined(__SSE2__)
+    auto values = [](__m128i ch, __m128i& valid) {
+        const __m128i lower = _mm_or_si128(ch, _mm_set1_epi8(0x20));
+        // Signed comparisons: characters from 0x80 up are negative and fall outside both ranges.
+        const __m128i digit =
+            _mm_and_si128(_mm_cmpgt_epi8(ch, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(ch, _mm_set1_epi8('9' + 1)));
+        const __m128i letter =
+            _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(lower, _mm_set1_epi8('f' + 1)));
+        valid = _mm_or_si128(digit, letter);
+        return _mm_or_si128(_mm_and_si128(digit, _mm_sub_epi8(ch, _mm_set1_epi8('0'))),
+                            _mm_and_si128(letter, _mm_sub_epi8(lower, _mm_set1_epi8('a' - 10))));
+    };
+    __m128i validFirst;
+    __m128i validSecond;
+    const __m128i first = values(_mm_loadu_si128(reinterpret_cast<const __m128i*>(digits)), validFirst);
+    const __m128i second = values(_mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + 16)), validSecond);
+    if (_mm_movemask_epi8(_mm_and_si128(validFirst, validSecond)) != 0xFFFF)
+        return false;
+    // Each 16-bit lane holds a pair: the high digit's value in its low byte, the low digit's above.
+    auto pairs = [](__m128i v) {
+        return _mm_or_si128(_mm_slli_epi16(_mm_and_si128(v, _mm_set1_epi16(0x00FF)), 4), _mm_srli_epi16(v, 8));
+    };
+    const __m128i packed = _mm_packus_epi16(pairs(first), pairs(second));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), packed);
+    const __m128i sums = _mm_sad_epu8(packed, _mm_setzero_si128());
+    sum += static_cast<unsigned>(_mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+    return true;
+#else
+    (void)digits;
+    (void)bytes;
+    (void)sum;
+    return false;
+#endif
 }
 
 // The source with one character of look-ahead, which the skipping of line ends needs: the first
@@ -217,7 +261,12 @@ HexOutcome ReadHexRecords(Source& source, Sink& sink, std::uint32_t& record)
         if (const char* window = in.Window(2 * static_cast<std::size_t>(length))) {
             if (length > 0)
                 segmentDigit = window[0];
-            for (int i = 0; i < length; ++i) {
+            int i = 0;
+            for (; i + 16 <= length; i += 16) {
+                if (!PairsOf16(window + 2 * i, data + i, sum))
+                    break;
+            }
+            for (; i < length; ++i) {
                 data[i] = PairOf(window[2 * i], window[2 * i + 1]);
                 sum += data[i];
             }

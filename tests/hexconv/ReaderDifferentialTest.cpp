@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <random>
@@ -112,7 +113,46 @@ std::vector<Input> GeneratedInputs()
     for (unsigned address = 0; address < 0x1000; address += 16)
         record(full, address, 16);
     full += HexEnd();
-    return {{"generated segments", segments}, {"generated upper addresses", upper}, {"generated block", full}};
+    std::vector<Input> inputs = {
+        {"generated segments", segments}, {"generated upper addresses", upper}, {"generated block", full}};
+
+    // Long records, in lowercase, and with a character on either side of each range of digits
+    // standing for one digit, early, in the middle and last: each given the checksum that lets it
+    // through, so that what a spoilt digit makes of its byte reaches the image.
+    std::string lowercase;
+    for (unsigned address = 0; address < 0x100; address += 32) {
+        std::string line =
+            HexRecord(0, address, std::vector<std::uint8_t>(32, static_cast<std::uint8_t>(address + 0xA7)));
+        std::transform(line.begin(), line.end(), line.begin(),
+                       [](char ch) { return static_cast<char>(std::tolower(ch)); });
+        lowercase += line;
+    }
+    inputs.push_back({"generated lowercase", lowercase + HexEnd()});
+    for (const char spoiler : std::string_view("/:@G`gZz[{\x7F\x80\xFF\0", 14)) {
+        std::string text;
+        for (const std::size_t digit : {0u, 1u, 15u, 30u, 31u}) {
+            std::vector<std::uint8_t> data(16);
+            for (std::uint8_t& b : data)
+                b = Byte(random);
+            std::string line = HexRecord(0, static_cast<unsigned>(digit * 16), data);
+            line[9 + digit] = spoiler;
+            for (unsigned checksum = 0; checksum < 256; ++checksum) {
+                static const char hex[] = "0123456789ABCDEF";
+                line[41] = hex[checksum >> 4];
+                line[42] = hex[checksum & 0xF];
+                const std::string trial = line + HexEnd();
+                TextSource source(trial);
+                EventSink sink;
+                std::uint32_t stoppedAt = 0;
+                if (ReferenceReadHex(source, sink, stoppedAt) == HexOutcome::Complete)
+                    break;
+            }
+            text += line;
+        }
+        inputs.push_back(
+            {"generated spoilt digit " + std::to_string(static_cast<unsigned char>(spoiler)), text + HexEnd()});
+    }
+    return inputs;
 }
 
 std::vector<Input> BaseInputs()

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -48,6 +49,39 @@ std::string FullHex(const std::vector<unsigned char>& image)
     }
     HexRecord(text, 0, 0, 1, nullptr);
     return text;
+}
+
+std::string UpperHex(const std::vector<unsigned char>& image)
+{
+    std::string text;
+    for (std::size_t segment = 0; segment < image.size() / 0x10000; ++segment) {
+        const unsigned char value[2] = {static_cast<unsigned char>(segment >> 8), static_cast<unsigned char>(segment)};
+        HexRecord(text, 2, 0, 4, value);
+        for (unsigned address = 0; address < 0x10000; address += 16)
+            HexRecord(text, 16, address, 0, image.data() + segment * 0x10000 + address);
+    }
+    HexRecord(text, 0, 0, 1, nullptr);
+    return text;
+}
+
+std::string BenchHex(const std::vector<unsigned char>& image)
+{
+    return image.size() > 0x100000 ? UpperHex(image) : FullHex(image);
+}
+
+double TimeOnce(const std::function<void()>& run)
+{
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void PrintRow(const char* kind, const std::string& tool, const char* size, std::vector<double> ms,
+              const std::string& command)
+{
+    std::sort(ms.begin(), ms.end());
+    std::printf("row|%s|%s|%s|%.3f|%.3f|%.3f|%s\n", kind, tool.c_str(), size, ms.front(), ms[ms.size() / 2], ms.back(),
+                command.c_str());
 }
 
 std::vector<double> TimedRuns(int repeats, const std::function<void()>& run)

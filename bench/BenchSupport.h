@@ -18,8 +18,31 @@ std::vector<unsigned char> RandomImage(std::size_t size, std::uint32_t seed);
 // in 16-byte records.
 std::string FullHex(const std::vector<unsigned char>& image);
 
+// The HEX text of a whole image (a multiple of 64 KiB) under type-04 upper addresses 0000, 0001,
+// ..., in 16-byte records, as images past one megabyte are written.
+std::string UpperHex(const std::vector<unsigned char>& image);
+
+// The benchmarks' three images: 128 KiB and 1 MiB under type-02 segments, 16 MiB under type 04.
+struct BenchSize {
+    const char* label;
+    std::size_t bytes;
+};
+inline constexpr BenchSize kBenchSizes[] = {{"128KiB", 131072}, {"1MiB", 1048576}, {"16MiB", 16777216}};
+
+// The HEX text for an image of one of those sizes.
+std::string BenchHex(const std::vector<unsigned char>& image);
+
 // Milliseconds of repeats timed runs, sorted (the median is in the middle).
 std::vector<double> TimedRuns(int repeats, const std::function<void()>& run);
+
+// Milliseconds that one call of run took.
+double TimeOnce(const std::function<void()>& run);
+
+// One measured row for bench/run.sh's table, on stdout:
+//   row|<in-process or process>|<tool>|<size>|<min>|<median>|<max>|<command>
+// ms need not be sorted.
+void PrintRow(const char* kind, const std::string& tool, const char* size, std::vector<double> ms,
+              const std::string& command);
 
 std::string ReadAll(const std::string& path);
 

@@ -1,9 +1,10 @@
-// "Открыть" end to end on a full 1 MiB image: from the click on the main window's button to the
-// COD image closed, through the real handler, with the file dialog answering at once. Input: a
-// HEX source whose 16-byte data records fill every address under type-02 segments 0000..F000.
-// Alongside, the library's Convert on its own, so the share of the encoding shows.
+// "Открыть" end to end on full images of 128 KiB, 1 MiB and 16 MiB: from the click on the main
+// window's button to the COD image closed, through the real handler, with the file dialog
+// answering at once. Inputs: HEX sources whose 16-byte data records fill every address (type-02
+// segments up to 1 MiB, type-04 upper addresses beyond). Alongside, in the same rounds, the
+// library's Convert on its own, so the share of the encoding shows. Prints rows for bench/run.sh.
 //
-// Usage: cod_bench [repeats] [work folder]   (defaults: 7, a fresh folder under /tmp)
+// Usage: cod_bench [rounds] [work folder]   (defaults: 11, a fresh folder under /tmp)
 #include "BenchSupport.h"
 
 #include "app/ManagerApp.h"
@@ -32,14 +33,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kImageSize = 1 << 20;
-
 // A full image whose last byte is not 0xFF, so that the COD image carries all of it.
-std::string MakeCodSource(std::vector<unsigned char>& image)
+std::string MakeCodSource(std::vector<unsigned char>& image, std::size_t size)
 {
-    image = RandomImage(kImageSize, 6120);
+    image = RandomImage(size, 6120);
     image.back() = 0x00;
-    return FullHex(image);
+    return BenchHex(image);
 }
 
 // The dialog returns the source at once; a message box is a failure of the run.
@@ -60,10 +59,6 @@ public:
     int boxes = 0;
 };
 
-
-
-
-
 // The COD image must be the key and then every image byte offset by its key byte.
 bool CodMatches(const std::string& cod, const std::vector<unsigned char>& image)
 {
@@ -80,7 +75,7 @@ bool CodMatches(const std::string& cod, const std::vector<unsigned char>& image)
 
 int main(int argc, char** argv)
 {
-    const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 11;
     const fs::path dir = BenchFolder(argc, argv, "cod-bench");
     if (dir.empty())
         return 1;
@@ -99,15 +94,6 @@ int main(int argc, char** argv)
     BenchPrompts prompts;
     AfxSetPrompts(&prompts);
 
-    std::vector<unsigned char> image;
-    prompts.source = (dir / "image.hex").string();
-    {
-        std::ofstream out(prompts.source, std::ios::binary | std::ios::trunc);
-        const std::string text = MakeCodSource(image);
-        out << text;
-        std::printf("1 MiB image: %zu bytes of HEX\n", text.size());
-    }
-
     CManagerDlg dlg;
     theApp.m_pMainWnd = &dlg;
     if (!dlg.Create(IDD_MANAGER_DIALOG))
@@ -115,17 +101,32 @@ int main(int argc, char** argv)
     dlg.KillTimer(1);
     prompts.boxes = 0;  // what the window said while coming up is not part of the run
 
-    const std::vector<double> click = TimedRuns(repeats, [&] {
-        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(ID_FILE_OPEN, BN_CLICKED), 0);
-    });
-    const bool same = CodMatches(ReadAll((dir / "image.cod").string()), image);
-    const std::vector<double> convert = TimedRuns(repeats, [&] { Convert(CString(prompts.source)); });
-
-    std::printf("\n%d runs, milliseconds           min   median      max\n", repeats);
-    std::printf("click to COD closed      %8.1f %8.1f %8.1f\n", click.front(), click[click.size() / 2], click.back());
-    std::printf("  Convert alone          %8.1f %8.1f %8.1f\n", convert.front(), convert[convert.size() / 2],
-                convert.back());
-    std::printf("\nCOD image %s; message boxes: %d\n", same ? "decodes to the image" : "DIFFERS", prompts.boxes);
+    bool same = true;
+    for (const BenchSize& size : kBenchSizes) {
+        std::vector<unsigned char> image;
+        prompts.source = (dir / (std::string(size.label) + ".hex")).string();
+        {
+            std::ofstream out(prompts.source, std::ios::binary | std::ios::trunc);
+            const std::string text = MakeCodSource(image, size.bytes);
+            out << text;
+            std::fprintf(stderr, "%s image: %zu bytes of HEX\n", size.label, text.size());
+        }
+        std::vector<double> click;
+        std::vector<double> convert;
+        for (int round = 0; round < rounds; ++round) {
+            click.push_back(TimeOnce([&] { dlg.SendMessage(WM_COMMAND, MAKEWPARAM(ID_FILE_OPEN, BN_CLICKED), 0); }));
+            convert.push_back(TimeOnce([&] { Convert(CString(prompts.source)); }));
+        }
+        if (!CodMatches(ReadAll((dir / (std::string(size.label) + ".cod")).string()), image)) {
+            std::fprintf(stderr, "the COD image of %s DIFFERS\n", size.label);
+            same = false;
+        }
+        PrintRow("in-process", "Открыть end to end", size.label, click,
+                 "click on ID_FILE_OPEN to the COD image closed, in the window's process");
+        PrintRow("in-process", "Convert beside Открыть", size.label, convert,
+                 "Convert(SOURCE) in the window's process");
+    }
+    std::fprintf(stderr, "message boxes: %d\n", prompts.boxes);
 
     dlg.DestroyWindow();
     theApp.m_pMainWnd = nullptr;

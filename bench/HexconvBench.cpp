@@ -1,25 +1,28 @@
-// HEX -> BIN through the library's Convert, side by side with objcopy and srec_cat on the same
-// inputs and with a bare read-parse-write floor. Inputs: a full 128 KiB and a full 1 MiB image as
-// 16-byte data records under type-02 segments 0000..F000, as compilers for the device write them.
+// HEX -> BIN (-> COD) through the library, side by side with objcopy, srec_cat and the bare
+// read-parse-write floor, in the process and as whole programs, on full random images of 128 KiB
+// and 1 MiB (16-byte records under type-02 segments) and 16 MiB (under type-04 upper addresses).
+// Every round runs every tool once, so a machine that slows down for a while slows all of them.
+// Prints one row per tool and size for bench/run.sh (see PrintRow), then the memory line.
 //
-// Usage: hexconv_bench [repeats] [work folder]   (defaults: 7, a fresh folder under /tmp)
+// Usage: hexconv_bench [rounds] [work folder]   (defaults: 11, a fresh folder under /tmp)
+// KOVRACTL names a kovractl to time as "kovractl convert SOURCE" as well.
 #include "BenchSupport.h"
+#include "HexFloor.h"
 
 #include "hexconv/Trovix.h"
 #include "platform/afx/Prompts.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -45,139 +48,163 @@ public:
     int boxes = 0;
 };
 
-
-
-int Digit(char ch)
-{
-    return ch <= '9' ? ch - '0' : (ch | 0x20) - 'a' + 10;
-}
-
-// What any converter has to do at least: one read, one pass over the text, one write.
-void Floor(const std::string& hexPath, const std::string& binPath)
-{
-    std::string text(fs::file_size(hexPath), '\0');
-    std::FILE* in = std::fopen(hexPath.c_str(), "rb");
-    if (!in || std::fread(text.data(), 1, text.size(), in) != text.size())
-        std::exit(1);
-    std::fclose(in);
-    std::vector<unsigned char> image(131072, 0xFF);
-    std::size_t base = 0;
-    std::size_t at = 0;
-    auto byte = [&](std::size_t i) { return static_cast<unsigned>(Digit(text[i]) << 4 | Digit(text[i + 1])); };
-    while (at + 11 <= text.size()) {
-        const unsigned count = byte(at + 1);
-        const std::size_t address = base + (byte(at + 3) << 8 | byte(at + 5));
-        const unsigned type = byte(at + 7);
-        if (count == 0)
-            break;
-        if (type == 2) {
-            base = static_cast<std::size_t>(byte(at + 9) << 8 | byte(at + 11)) << 4;
-        } else {
-            if (address + count > image.size())
-                image.resize(address + count, 0xFF);
-            for (unsigned i = 0; i < count; ++i)
-                image[address + i] = static_cast<unsigned char>(byte(at + 9 + 2 * i));
-        }
-        at = text.find(':', at + 11 + 2 * count);
-        if (at == std::string::npos)
-            break;
-    }
-    std::FILE* out = std::fopen(binPath.c_str(), "wb");
-    if (!out || std::fwrite(image.data(), 1, image.size(), out) != image.size() || std::fclose(out) != 0)
-        std::exit(1);
-}
-
-void Spawn(const std::vector<std::string>& args)
+// Runs args to its end with its output thrown away, or into output when one is named; false when
+// it could not start or did not exit with 0.
+bool Spawn(const std::vector<std::string>& args, const std::string& output = "/dev/null")
 {
     std::vector<char*> argv;
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-        std::fprintf(stderr, "cannot start %s\n", argv[0]);
-        std::exit(1);
-    }
+    const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (started != 0)
+        return false;
     int status = 0;
     waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "%s failed\n", argv[0]);
-        std::exit(1);
-    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// The median of repeats timed runs, in milliseconds.
-double Time(int repeats, const std::function<void()>& run)
+std::string Joined(const std::vector<std::string>& args)
 {
-    const std::vector<double> ms = TimedRuns(repeats, run);
-    return ms[ms.size() / 2];
+    std::string text;
+    for (const std::string& a : args)
+        text += (text.empty() ? "" : " ") + a;
+    return text;
 }
 
+struct Tool {
+    const char* kind;  // "in-process" or "process"
+    std::string name;
+    std::string source;  // each tool converts a copy of its own, so that its outputs can be checked
+    std::string command;
+    std::function<bool()> run;
+    std::vector<double> ms;
+};
+
+// The COD image must be the key and then every image byte offset by its key byte.
+bool CodMatches(const std::string& cod, const std::vector<unsigned char>& image)
+{
+    if (cod.size() != 256 + image.size())
+        return false;
+    for (std::size_t j = 0; j < image.size(); ++j) {
+        if (static_cast<unsigned char>(cod[256 + j] - cod[j % 256]) != image[j])
+            return false;
+    }
+    return true;
+}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 11;
     const fs::path dir = BenchFolder(argc, argv, "hexconv-bench");
     if (dir.empty())
         return 1;
+    const fs::path bin = fs::canonical("/proc/self/exe").parent_path();
+    const std::string floorProgram = (bin / "hexconv_floor").string();
+    const std::string convertProgram = (bin / "hexconv_convert").string();
+    const char* kovractl = std::getenv("KOVRACTL");
 
     CountingPrompts prompts;
     AfxSetPrompts(&prompts);
-
-    struct Row {
-        const char* name;
-        double ms[2];
-    };
-    std::vector<Row> rows = {{"Convert (libTrovix)", {}}, {"objcopy -I ihex -O binary", {}},
-                             {"srec_cat -fill 0xFF", {}}, {"read-parse-write floor", {}},
-                             {"process start (true)", {}}};
-    const std::size_t sizes[2] = {131072, 1048576};
-    const char* labels[2] = {"128 KiB", "1 MiB"};
     bool same = true;
 
-    for (int s = 0; s < 2; ++s) {
-        std::vector<unsigned char> image;
-        const std::string hex = (dir / ("image" + std::to_string(s) + ".hex")).string();
-        {
-            std::ofstream out(hex, std::ios::binary | std::ios::trunc);
-            const std::string text = FullHex(image = RandomImage(sizes[s], 12345));
-            out << text;
-            std::printf("%s image: %zu bytes of HEX\n", labels[s], text.size());
-        }
-        const std::string stem = hex.substr(0, hex.size() - 3);
-        const std::string objcopyOut = stem + "objcopy.bin";
-        const std::string srecOut = stem + "srec.bin";
-        const std::string floorOut = stem + "floor.bin";
-        const std::string size = std::to_string(sizes[s]);
+    for (const BenchSize& size : kBenchSizes) {
+        std::vector<unsigned char> image = RandomImage(size.bytes, 12345);
+        image.back() = 0x00;  // so that the COD image carries all of it
+        const std::string text = BenchHex(image);
+        std::fprintf(stderr, "%s image: %zu bytes of HEX\n", size.label, text.size());
+        auto source = [&](const char* tool) {
+            const std::string path = (dir / (std::string(size.label) + "-" + tool + ".hex")).string();
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+            return path;
+        };
+        auto stem = [](const std::string& hex) { return hex.substr(0, hex.size() - 3); };
 
-        rows[0].ms[s] = Time(repeats, [&] { Convert(CString(hex)); });
-        rows[1].ms[s] = Time(repeats, [&] { Spawn({"objcopy", "-I", "ihex", "-O", "binary", hex, objcopyOut}); });
-        rows[2].ms[s] = Time(repeats, [&] {
-            Spawn({"srec_cat", hex, "-Intel", "-fill", "0xFF", "0", size, "-o", srecOut, "-binary"});
+        std::vector<Tool> tools;
+        auto inProcess = [&](const char* name, const char* key, const std::string& command,
+                             std::function<bool(const std::string&)> run) {
+            const std::string hex = source(key);
+            tools.push_back({"in-process", name, hex, command, [run, hex] { return run(hex); }, {}});
+        };
+        auto program = [&](const char* name, const char* key,
+                           std::function<std::vector<std::string>(const std::string&)> args) {
+            const std::string hex = source(key);
+            const std::vector<std::string> a = args(hex);
+            tools.push_back({"process", name, hex, Joined(a), [a] { return Spawn(a); }, {}});
+        };
+        inProcess("Convert", "convert", "Convert(SOURCE) in this process", [](const std::string& hex) {
+            Convert(CString(hex));
+            return converter.m_bImageWritten == TRUE;
         });
-        rows[3].ms[s] = Time(repeats, [&] { Floor(hex, floorOut); });
-        rows[4].ms[s] = Time(repeats, [&] { Spawn({"true"}); });
+        inProcess("floor", "floor", "ConvertAtTheFloor(SOURCE, IMAGE) in this process",
+                  [stem](const std::string& hex) { return ConvertAtTheFloor(hex, stem(hex) + "bin"); });
+        program("floor program", "floorprog", [&](const std::string& hex) {
+            return std::vector<std::string>{floorProgram, hex, stem(hex) + "bin"};
+        });
+        program("convert program", "convertprog", [&](const std::string& hex) {
+            return std::vector<std::string>{convertProgram, hex};
+        });
+        if (kovractl)
+            program("kovractl convert", "kovractl", [&](const std::string& hex) {
+                return std::vector<std::string>{kovractl, "convert", hex};
+            });
+        program("objcopy", "objcopy", [&](const std::string& hex) {
+            return std::vector<std::string>{"objcopy", "-I", "ihex", "-O", "binary", hex, stem(hex) + "bin"};
+        });
+        program("srec_cat", "srec", [&](const std::string& hex) {
+            return std::vector<std::string>{
+                "srec_cat",        hex,      "-Intel", "-fill", "0xFF", "0", std::to_string(size.bytes), "-o",
+                stem(hex) + "bin", "-binary"};
+        });
+        program("process start", "true", [](const std::string&) { return std::vector<std::string>{"true"}; });
+
+        for (int round = 0; round < rounds; ++round) {
+            for (Tool& tool : tools) {
+                bool ok = true;
+                tool.ms.push_back(TimeOnce([&] { ok = tool.run(); }));
+                if (!ok) {
+                    std::fprintf(stderr, "%s failed on %s\n", tool.name.c_str(), tool.source.c_str());
+                    same = false;
+                }
+            }
+        }
 
         const std::string expected(image.begin(), image.end());
-        for (const std::string& out : {stem + "bin", objcopyOut, srecOut, floorOut}) {
-            if (ReadAll(out) != expected) {
-                std::fprintf(stderr, "%s differs from the image\n", out.c_str());
+        for (const Tool& tool : tools) {
+            PrintRow(tool.kind, tool.name, size.label, tool.ms, tool.command);
+            if (tool.name == "process start")
+                continue;
+            if (ReadAll(stem(tool.source) + "bin") != expected) {
+                std::fprintf(stderr, "%s: the image of %s differs\n", tool.name.c_str(), tool.source.c_str());
                 same = false;
+            }
+            if (tool.name.find("convert") != std::string::npos &&
+                !CodMatches(ReadAll(stem(tool.source) + "cod"), image)) {
+                std::fprintf(stderr, "%s: the COD image of %s differs\n", tool.name.c_str(), tool.source.c_str());
+                same = false;
+            }
+        }
+
+        if (size.bytes == kBenchSizes[2].bytes) {
+            const std::string report = (dir / "memory.txt").string();
+            if (Spawn({convertProgram, "--memory", source("memory")}, report)) {
+                long before = 0;
+                long peak = 0;
+                if (std::sscanf(ReadAll(report).c_str(), "rss before %ld KiB, peak %ld KiB", &before, &peak) == 2)
+                    std::printf("memory|%s|%ld|%ld|%zu\n", size.label, before, peak, size.bytes / 1024);
             }
         }
     }
 
-    std::printf("\nmedian of %d runs, milliseconds (ratio to Convert)\n", repeats);
-    std::printf("%-28s %16s %16s\n", "", labels[0], labels[1]);
-    for (const Row& row : rows) {
-        std::printf("%-28s", row.name);
-        for (int s = 0; s < 2; ++s)
-            std::printf(" %8.2f (%5.2fx)", row.ms[s], row.ms[s] / rows[0].ms[s]);
-        std::printf("\n");
-    }
-    std::printf("\noutputs %s; message boxes: %d\n", same ? "identical" : "DIFFER", prompts.boxes);
+    std::fprintf(stderr, "outputs %s; message boxes: %d\n", same ? "identical" : "DIFFER", prompts.boxes);
     if (argc <= 2)
         fs::remove_all(dir);
     return same && prompts.boxes == 0 ? 0 : 1;

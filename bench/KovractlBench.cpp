@@ -112,7 +112,8 @@ int main(int argc, char** argv)
         const double three = TimedWrite(cod, 3);
         failures += one < 0 ? 1 : 0;
         failures += three < 0 ? 1 : 0;
-        std::printf("  one port:    %6.2f s  = %.4f x the line limit   (goal <= 1.015)\n", one, one / kLineLimitSeconds);
+        std::printf("  one port:    %6.2f s  = %.4f x the line limit   (goal <= 1.015)\n", one,
+                    one / kLineLimitSeconds);
         std::printf("  three ports: %6.2f s  = %.4f x one port's time (goal <= 1.05)\n", three, three / one);
     }
 
@@ -122,16 +123,20 @@ int main(int argc, char** argv)
         std::ofstream(hex, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
     }
     const std::string objcopyOut = (work / "full1m-objcopy.bin").string();
-    const std::vector<double> tool = TimedRuns(repeats, [&] { failures += Run({KOVRACTL_PROGRAM, "convert", hex}) != 0; });
-    const std::vector<double> objcopy =
-        TimedRuns(repeats, [&] { failures += Run({"objcopy", "-I", "ihex", "-O", "binary", hex, objcopyOut}) != 0; });
+    const std::vector<double> tool = TimedRuns(repeats, [&] {
+        failures += Run({KOVRACTL_PROGRAM, "convert", hex}) != 0;
+    });
+    const std::vector<double> objcopy = TimedRuns(repeats, [&] {
+        failures += Run({"objcopy", "-I", "ihex", "-O", "binary", hex, objcopyOut}) != 0;
+    });
     const std::string ours = ReadAll((work / "full1m.bin").string());
     if (ours != ReadAll(objcopyOut)) {
         std::fprintf(stderr, "the BIN images differ\n");
         ++failures;
     }
     std::printf("\nconvert of a full 1 MiB image (%d runs, median [min..max] ms), whole processes\n", repeats);
-    std::printf("  kovractl convert (BIN + COD)  %8.1f  [%.1f..%.1f]\n", tool[tool.size() / 2], tool.front(), tool.back());
+    std::printf("  kovractl convert (BIN + COD)  %8.1f  [%.1f..%.1f]\n", tool[tool.size() / 2], tool.front(),
+                tool.back());
     std::printf("  objcopy -I ihex -O binary     %8.1f  [%.1f..%.1f]\n", objcopy[objcopy.size() / 2], objcopy.front(),
                 objcopy.back());
     if (argc <= 2)

@@ -93,7 +93,8 @@ Run Measure(const Mode& mode)
             const auto start = std::chrono::steady_clock::now();
             dlg.SendMessage(WM_TIMER, 1, 0);
             const auto end = std::chrono::steady_clock::now();
-            times[static_cast<std::size_t>(phase)].push_back(std::chrono::duration<double, std::milli>(end - start).count());
+            times[static_cast<std::size_t>(phase)].push_back(
+                std::chrono::duration<double, std::milli>(end - start).count());
             QApplication::processEvents();
         }
         CString t1;

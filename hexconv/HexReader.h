@@ -1,5 +1,6 @@
 // The Intel HEX reader of the conversion library, as a plain function over a character source and
-// a byte sink, so that it can be exercised without files, windows or a framework.
+// a byte sink, so that it can be exercised without files, windows or a framework. The loop itself
+// is a template in HexReaderLoop.h, which the library runs over its own file and image types.
 //
 // It reads each record at fixed positions: ':' (tested, and taken as read when it is missing),
 // two count digits, four address digits, two type digits, then either four digits of an address
@@ -43,16 +44,16 @@ enum class HexOutcome {
     EndedEarly,      // the input ended before such a record
     NotHex,          // too many records did not begin with ':' for this to be Intel HEX
     BadChecksum,     // a record's bytes do not add up to 0 with its checksum
-    BeyondTheImage,  // a record's data would reach HexOffsetLimit or beyond
+    BeyondTheImage,  // a record's data would reach kHexOffsetLimit or beyond
 };
 
 // Reading stops with NotHex at the misplaced record of this number (which is still reported).
-inline constexpr int HexMisplacedLimit = 8;
+inline constexpr int kHexMisplacedLimit = 8;
 // No data byte is placed at or beyond this offset. It is where the single-digit segment rule ends:
 // a base of 0xFF and an address field of 0xFFFF, both spoilt to all ones by bad digits, give
 // 0xFFFFFF, and a record adds at most 254 to its address. A type-04 record can name far higher
 // addresses; their records stop the reading instead of growing the image to gigabytes.
-inline constexpr std::uint32_t HexOffsetLimit = 0x1000000 + 0x100;
+inline constexpr std::uint32_t kHexOffsetLimit = 0x1000000 + 0x100;
 
 // record receives the number of the record that reading stopped at (1 for the first).
 HexOutcome ReadHex(HexSource& source, HexSink& sink, std::uint32_t& record);

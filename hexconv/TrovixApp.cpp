@@ -1,41 +1,43 @@
 #include "TrovixApp.h"
 
-#include "HexReader.h"
+#include "HexReaderLoop.h"
+#include "ImageBuffer.h"
 #include "platform/afx/AtomicFile.h"
 #include "platform/afx/File.h"
 #include "platform/afx/Prompts.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
-constexpr UINT ImageSize = 131072;
+constexpr UINT kImageSize = 131072;
 
-// The HEX file, one character per read, as the reader asks for them.
-class FileSource : public HexSource {
+// The HEX file, a block per read. A read error ends the input where it happened, as the end of
+// the file would.
+class FileFiller {
 public:
-    explicit FileSource(CFile& file) : m_file(file) {}
-    bool Next(char& ch) override { return m_file.Read(&ch, 1) == 1; }
+    explicit FileFiller(CFile& file) : m_file(file) {}
+    std::size_t Fill(char* to, std::size_t most) { return m_file.Read(to, static_cast<UINT>(most)); }
 
 private:
     CFile& m_file;
 };
 
-// The BIN image, one byte per write at the position the reader names; a record's bytes follow
-// each other, so the position is set only where a record starts somewhere else.
-class ImageSink : public HexSink {
-public:
-    explicit ImageSink(CFile& file) : m_file(file) {}
+using FileSource = hexread::BlockSource<FileFiller, 64 * 1024>;
 
-    void Write(std::uint32_t offset, std::uint8_t value) override
+// Records go into the image in memory; a misplaced record is reported at once, between the
+// records around it.
+class ImageSink {
+public:
+    explicit ImageSink(ImageBuffer& image) : m_image(image) {}
+
+    void Record(std::uint32_t address, const std::uint8_t* data, int count)
     {
-        if (offset != m_position)
-            m_file.Seek(offset, CFile::begin);
-        m_file.Write(&value, 1);
-        m_position = offset + 1;
+        m_image.Put(address, data, static_cast<std::size_t>(count));
     }
 
-    void Misplaced(std::uint32_t record) override
+    void Misplaced(std::uint32_t record)
     {
         CString text;
         text.Format("%X", record);
@@ -43,8 +45,7 @@ public:
     }
 
 private:
-    CFile& m_file;
-    std::uint64_t m_position = ImageSize;  // where the fill left it
+    ImageBuffer& m_image;
 };
 
 // The last three characters of path, but never more than its file name has: the images always
@@ -101,15 +102,19 @@ void CTrovixApp::ConvertFile()
         return;
     }
 
-    CFile& image = bin.File();
-    static const BYTE fill[2] = {0xFF, 0xFF};
-    for (UINT i = 0; i < ImageSize / 2; ++i)
-        image.Write(fill, 2);
-
-    FileSource source(hex);
+    ImageBuffer image(kImageSize, kHexOffsetLimit);
+    if (!image.IsValid()) {
+        hex.Close();
+        bin.Abandon();
+        AfxMessageBox("Unable to create the file " + binPath, MB_OK);
+        return;
+    }
+    // Heap, not stack: the source's block is larger than a caller's thread may have to spare.
+    FileFiller filler(hex);
+    const auto source = std::make_unique<FileSource>(filler);
     ImageSink sink(image);
     std::uint32_t record = 0;
-    const HexOutcome outcome = ReadHex(source, sink, record);
+    const HexOutcome outcome = ReadHexRecords(*source, sink, record);
     hex.Close();
     CString failure;
 
@@ -136,6 +141,8 @@ void CTrovixApp::ConvertFile()
     case HexOutcome::Complete:
         break;
     }
+    // Written in one piece; a failure of it shows at the commit, which checks everything written.
+    bin.File().Write(image.Data(), static_cast<UINT>(image.Size()));
     if (!bin.Commit()) {
         AfxMessageBox("Unable to write the file " + binPath, MB_OK);
         return;

@@ -3,6 +3,8 @@
 #include "platform/crt/Rand.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -31,6 +33,70 @@ private:
     std::vector<BYTE> m_buffer;
 };
 
+// The bytes of block up to and including its last one that is not 0xFF; 0 when all are 0xFF.
+// Eight bytes at a time from the end, since an image's trailing fill is most of what is scanned.
+std::size_t CarriedLength(const BYTE* block, std::size_t size)
+{
+    std::size_t end = size;
+    while (end % 8 != 0) {
+        if (block[end - 1] != 0xFF)
+            return end;
+        --end;
+    }
+    while (end > 0) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, block + end - 8, 8);
+        if (word != ~std::uint64_t{0})
+            break;
+        end -= 8;
+    }
+    while (end > 0 && block[end - 1] == 0xFF)
+        --end;
+    return end;
+}
+
+// out[i] = plain[i] + the key byte of data position position + i, for i < size: in runs that
+// follow the key from where the position enters it to its end, so that each run is a plain sum
+// of two arrays, which the compiler does many bytes at a time. plain == nullptr stands for 0xFF
+// bytes, the fill held back.
+void Scramble(BYTE* out, const BYTE* plain, std::size_t size, const CodKey& key, std::size_t position)
+{
+    std::size_t done = 0;
+    while (done < size) {
+        const std::size_t k = (position + done) % kCodKeySize;
+        const std::size_t n = std::min(size - done, kCodKeySize - k);
+        BYTE* to = out + done;
+        const BYTE* keyRun = key.data() + k;
+        if (plain == nullptr) {
+            for (std::size_t i = 0; i < n; ++i)
+                to[i] = static_cast<BYTE>(0xFF + keyRun[i]);
+        } else {
+            const BYTE* from = plain + done;
+            for (std::size_t i = 0; i < n; ++i)
+                to[i] = static_cast<BYTE>(from[i] + keyRun[i]);
+        }
+        done += n;
+    }
+}
+
+// size bytes of plain (or of fill, for nullptr) scrambled for the data positions from position
+// on and sent to sink, a block of out at a time.
+bool PutScrambled(ByteSink& sink, std::vector<BYTE>& out, const BYTE* plain, std::size_t size, const CodKey& key,
+                  std::size_t position)
+{
+    while (size > 0) {
+        const std::size_t n = std::min(size, out.size());
+        Scramble(out.data(), plain, n, key, position);
+        if (!sink.Write(out.data(), n))
+            return false;
+        if (plain != nullptr)
+            plain += n;
+        size -= n;
+        position += n;
+    }
+    return true;
+}
+
 }  // namespace
 
 CodKey DrawCodKey()
@@ -46,9 +112,9 @@ CodResult EncodeCod(ByteSource& bin, ByteSink& cod, const CodKey& key)
     if (!cod.Write(key.data(), key.size()))
         return CodResult::WriteFailed;
 
-    BlockWriter out(cod);
     std::vector<BYTE> in(kBlock);
-    std::size_t position = 0;  // of the next byte read, counted from the start of the data
+    std::vector<BYTE> out(kBlock);
+    std::size_t position = 0;  // of the first byte of the block, counted from the start of the data
     std::size_t heldFill = 0;  // 0xFF bytes read but not yet written: they may be the trailing fill
     for (;;) {
         const long got = bin.Read(in.data(), in.size());
@@ -56,21 +122,20 @@ CodResult EncodeCod(ByteSource& bin, ByteSink& cod, const CodKey& key)
             return CodResult::ReadFailed;
         if (got == 0)
             break;
-        for (long i = 0; i < got; ++i, ++position) {
-            const BYTE b = in[static_cast<std::size_t>(i)];
-            if (b == 0xFF) {
-                ++heldFill;
-                continue;
-            }
-            for (std::size_t p = position - heldFill; p < position; ++p)
-                if (!out.Put(ScrambleByte(0xFF, key, p)))
-                    return CodResult::WriteFailed;
-            heldFill = 0;
-            if (!out.Put(ScrambleByte(b, key, position)))
+        const auto size = static_cast<std::size_t>(got);
+        const std::size_t carried = CarriedLength(in.data(), size);
+        if (carried == 0) {
+            heldFill += size;
+        } else {
+            // The fill held back so far is data after all: it goes out before this block.
+            if (!PutScrambled(cod, out, nullptr, heldFill, key, position - heldFill) ||
+                !PutScrambled(cod, out, in.data(), carried, key, position))
                 return CodResult::WriteFailed;
+            heldFill = size - carried;
         }
+        position += size;
     }
-    return out.Flush() ? CodResult::Done : CodResult::WriteFailed;
+    return CodResult::Done;
 }
 
 CodResult DecodeCod(ByteSource& cod, ByteSink& bin)

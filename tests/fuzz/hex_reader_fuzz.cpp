@@ -39,7 +39,7 @@ class CheckingSink : public HexSink {
 public:
     void Write(std::uint32_t offset, std::uint8_t) override
     {
-        if (offset >= HexOffsetLimit)
+        if (offset >= kHexOffsetLimit)
             Fail("offset beyond the image bound", offset);
         ++writes;
     }
@@ -48,7 +48,7 @@ public:
         if (record <= lastMisplaced)
             Fail("misplaced records out of order", record);
         lastMisplaced = record;
-        if (++misplaced > HexMisplacedLimit)
+        if (++misplaced > kHexMisplacedLimit)
             Fail("reading went on after the misplaced-record limit", record);
     }
 
@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Fail("stopped at a record that cannot have been read", record);
     if (outcome == HexOutcome::NotHex && record != sink.lastMisplaced)
         Fail("NotHex names another record than the last misplaced one", record);
-    if ((outcome == HexOutcome::NotHex) != (sink.misplaced == HexMisplacedLimit))
+    if ((outcome == HexOutcome::NotHex) != (sink.misplaced == kHexMisplacedLimit))
         Fail("NotHex does not match the misplaced count", static_cast<unsigned long>(sink.misplaced));
     // Every data byte is made of two characters of the input.
     if (sink.writes * 2 > size)

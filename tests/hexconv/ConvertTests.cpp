@@ -1,4 +1,6 @@
 // The library through its export, on real files, with the message boxes recorded.
+#include "HexCases.h"
+
 #include "hexconv/Trovix.h"
 #include "platform/afx/Prompts.h"
 #ifndef _WIN32  // pipes, devices, links, permission bits and mounts as Linux has them
@@ -33,17 +35,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Box {
-    std::string text;
-    UINT type;
-    friend bool operator==(const Box&, const Box&) = default;
-};
-
-void PrintTo(const Box& box, std::ostream* os)
-{
-    *os << '"' << box.text << "\" type " << box.type;
-}
+using hexcases::Box;
+using hexcases::FileCase;
+using hexcases::FileCases;
 
 class RecordingPrompts : public AfxPrompts {
 public:
@@ -87,8 +81,7 @@ std::size_t OpenDescriptors()
 std::set<std::string> Listing(const fs::path& dir)
 {
     std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-    {
+    for (const auto& entry : fs::directory_iterator(dir)) {
         const std::u8string name = entry.path().filename().u8string();
         names.insert(std::string(name.begin(), name.end()));
     }
@@ -149,85 +142,6 @@ TEST_F(Conversion, EndRecordOnlyGivesTheFilledImage)
     EXPECT_EQ(converter.m_strPath.str(), dir / "fw.");
     EXPECT_TRUE(converter.m_bImageWritten);
     EXPECT_EQ(converter.m_strImagePath.str(), dir / "fw.bin");
-}
-
-struct FileCase {
-    const char* name;
-    std::string text;
-    std::vector<Box> boxes;
-    std::vector<std::pair<std::size_t, std::string>> patches;  // empty image: none is left
-    bool imageLeft;
-};
-
-void PrintTo(const FileCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-std::string Records(int count, bool colon)
-{
-    std::string text;
-    for (int i = 0; i < count; ++i)
-        text += colon ? ":01000000AA55\r\n" : " 01000000AA55\r\n";
-    return text;
-}
-
-std::vector<FileCase> FileCases()
-{
-    const std::string eighth = "This file is not in Intel HEX format";
-    const std::string data0 = HexRecord(0, 0, {1, 2, 3, 4});
-    return {
-        {"DataAfterSegment1000", ":020000021000EC\r\n:0400000001020304F2\r\n" + End, {},
-         {{0x10000, "\x01\x02\x03\x04"}}, true},
-        {"Segment1800ActsAs1000", ":020000021800E4\r\n:0400000001020304F2\r\n" + End, {},
-         {{0x10000, "\x01\x02\x03\x04"}}, true},
-        // Mended: type 04 moves the records after it and is not written itself.
-        {"Type04SetsTheUpperBits",
-         ":020000021000EC\r\n:040000001122334452\r\n:02000004000FEB\r\n:01000000AA55\r\n" + End, {},
-         {{0x10000, "\x11\x22\x33\x44"}, {0xF0000, "\xAA"}}, true},
-        // Mended: start addresses (avr-gcc's type 03, objcopy --set-start's type 05) leave the
-        // reset vector alone.
-        {"StartAddressesWriteNothing", data0 + HexStart(3, 0x7000) + HexStart(5, 0x01000000) + End, {},
-         {{0, "\x01\x02\x03\x04"}}, true},
-        {"BlankInPlaceOfFirstColon", " 0400000001020304F2\r\n" + End, {{"1", MB_OK}},
-         {{0, "\x01\x02\x03\x04"}}, true},
-        {"TwentySixthRecordShowsAs1A", Records(25, true) + " 01000100BB43\r\n" + End,
-         {{"1A", MB_OK}}, {{0, "\xAA\xBB"}}, true},
-        {"LaterRecordWins", ":040000001122334452\r\n" + Checksummed(":020001005566") + End, {},
-         {{0, "\x11\x55\x66\x44"}}, true},
-        {"RecordBeyond128KiBEndsTheImageAtItsLastByte",
-         ":020000022000DC\r\n" + Checksummed(":02001000AABB") + End, {},
-         {{0x20000, std::string(16, '\0') + "\xAA\xBB"}}, true},
-        {"LowercaseDigits", ":04000000ab5aa5ff53\n" + End, {}, {{0, "\xAB\x5A\xA5\xFF"}}, true},
-        {"LfOnlyLineEnds", ":0400000001020304F2\n:04000400AABBCCDDEA\n:00000001FF\n", {},
-         {{0, "\x01\x02\x03\x04\xAA\xBB\xCC\xDD"}}, true},
-        {"BadDigitsSpoilTheirField", ":0200G000G55G1A\r\n" + End, {},
-         {{0xFF0, "\xF5\xFF"}}, true},
-        {"TruncatedFile", ":0400000001020304F2\r\n:0400", {{"Unexpected end of file", MB_OK}}, {},
-         false},
-        {"NoEndRecord", ":0400000001020304F2\r\n", {{"Unexpected end of file", MB_OK}}, {}, false},
-        {"EmptyFile", "", {{"Unexpected end of file", MB_OK}}, {}, false},
-        {"SevenMisplacedRecords", Records(7, false) + End,
-         {{"1", MB_OK}, {"2", MB_OK}, {"3", MB_OK}, {"4", MB_OK}, {"5", MB_OK}, {"6", MB_OK},
-          {"7", MB_OK}},
-         {{0, "\xAA"}}, true},
-        {"NotIntelHex", std::string("\x7F" "ELF\x02\x01\x01", 7) + std::string(20000, 'q'),
-         {{"1", MB_OK}, {"2", MB_OK}, {"3", MB_OK}, {"4", MB_OK}, {"5", MB_OK}, {"6", MB_OK},
-          {"7", MB_OK}, {"8", MB_OK}, {eighth, MB_OK}},
-         {}, false},
-        // Mended: a corrupted record stops the conversion; nothing of the file reaches an image.
-        {"WrongChecksum", data0 + ":0400040001020304FF\r\n" + End, {{"Checksum error in record 2", MB_OK}},
-         {}, false},
-        {"WrongChecksumInRecord1A", Records(25, true) + ":01000100BB00\r\n" + End,
-         {{"Checksum error in record 1A", MB_OK}}, {}, false},
-        {"WrongEndRecordChecksum", data0 + ":00000001FE\r\n", {{"Checksum error in record 2", MB_OK}}, {},
-         false},
-        {"MisplacedColonAndWrongChecksum", " 0400000001020304F3\r\n" + End,
-         {{"1", MB_OK}, {"Checksum error in record 1", MB_OK}}, {}, false},
-        // Mended: a type-04 address past what an image may hold stops instead of writing gigabytes.
-        {"AddressOutOfRange", data0 + HexUpper(0x0800) + HexRecord(0, 0, {0xAA}) + End,
-         {{"Address out of range in record 3", MB_OK}}, {}, false},
-    };
 }
 
 class ConversionCase : public Conversion, public ::testing::WithParamInterface<FileCase> {};
@@ -412,12 +326,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, SameFile,
 TEST_F(Conversion, ImageThatCannotBeCreatedIsNamedAndNothingIsWritten)
 {
     WriteWholeFile(dir / "plain", "a regular file");
-    fs::create_directory(dir / "a.bin");                          // a folder
-    fs::create_symlink(dir / "plain/b.bin", dir / "b.bin");       // a link through a regular file
-    fs::create_symlink("/dev/full", dir / "c.bin");               // a device
-    ASSERT_EQ(::mkfifo((dir / "d.bin").c_str(), 0600), 0);        // a named pipe
-    fs::create_symlink(dir / "nowhere/e.bin", dir / "e.bin");     // a link that leads nowhere
-    fs::create_symlink(dir / "a.bin", dir / "f.bin");             // a link to a folder
+    fs::create_directory(dir / "a.bin");                       // a folder
+    fs::create_symlink(dir / "plain/b.bin", dir / "b.bin");    // a link through a regular file
+    fs::create_symlink("/dev/full", dir / "c.bin");            // a device
+    ASSERT_EQ(::mkfifo((dir / "d.bin").c_str(), 0600), 0);     // a named pipe
+    fs::create_symlink(dir / "nowhere/e.bin", dir / "e.bin");  // a link that leads nowhere
+    fs::create_symlink(dir / "a.bin", dir / "f.bin");          // a link to a folder
     for (const std::string stem : {"a", "b", "c", "d", "e", "f"}) {
         SCOPED_TRACE(stem);
         prompts.boxes.clear();
@@ -425,8 +339,7 @@ TEST_F(Conversion, ImageThatCannotBeCreatedIsNamedAndNothingIsWritten)
         WriteWholeFile(hex, ":0100000042BD\r\n" + End);
         const std::set<std::string> before = Listing(dir.Path());
         Run(hex);
-        EXPECT_EQ(prompts.boxes,
-                  (std::vector<Box>{{"Unable to create the file " + dir / (stem + ".bin"), MB_OK}}));
+        EXPECT_EQ(prompts.boxes, (std::vector<Box>{{"Unable to create the file " + dir / (stem + ".bin"), MB_OK}}));
         EXPECT_FALSE(converter.m_bImageWritten);
         EXPECT_EQ(Listing(dir.Path()), before);
         EXPECT_EQ(converter.m_strPath.str(), dir / (stem + "."));
@@ -484,8 +397,7 @@ TEST_F(Conversion, ImageThatCannotBeWrittenIsReportedAndTheOlderOneKept)
             ASSERT_TRUE(limit.Active());
             Run(dir / (stem + ".hex"));
         }
-        EXPECT_EQ(prompts.boxes,
-                  (std::vector<Box>{{"Unable to write the file " + dir / (stem + ".bin"), MB_OK}}));
+        EXPECT_EQ(prompts.boxes, (std::vector<Box>{{"Unable to write the file " + dir / (stem + ".bin"), MB_OK}}));
         EXPECT_FALSE(converter.m_bImageWritten);
         EXPECT_EQ(Listing(dir.Path()), before);
         EXPECT_EQ(Listing(dir / "images"), std::set<std::string>{"kept.bin"});

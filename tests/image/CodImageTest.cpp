@@ -51,12 +51,13 @@ std::vector<EncodeCase> EncodeCases()
     return {
         {"AllFfImageGivesTheKeyAlone", Bytes(131072, 0xFF), 256, {}},
         {"EmptyImageGivesTheKeyAlone", {}, 256, {}},
-        {"TrailingFfNotCarriedInnerFfEncoded", {0x01, 0xFF, 0x02, 0xFF, 0xFF}, 259,
+        {"TrailingFfNotCarriedInnerFfEncoded",
+         {0x01, 0xFF, 0x02, 0xFF, 0xFF},
+         259,
          {{256, 0x0C}, {257, 0x2F}, {258, 0x57}}},
         {"DataByte256UsesK0And257UsesK1", pastKey, 556, {{256 + 255, 0xE6}, {256 + 256, 0x0C}, {256 + 257, 0x32}}},
         {"SumsPast255Wrap", {0xF5, 0xE0, 0xAB}, 259, {{256, 0x00}, {257, 0x10}, {258, 0x00}}},
-        {"HighDataStartsAtAddressZero", highData, 256 + 0x10101,
-         {{256, 0x0A}, {256 + 1, 0x2F}, {256 + 0x10100, 0x4D}}},
+        {"HighDataStartsAtAddressZero", highData, 256 + 0x10101, {{256, 0x0A}, {256 + 1, 0x2F}, {256 + 0x10100, 0x4D}}},
     };
 }
 
@@ -86,8 +87,7 @@ TEST(EncodeCod, CarriesUpToThePositionOfTheLastByteThatIsNotFf)
     straddling[65530] = 0x00;
     straddling[131080] = 0x00;  // a run of 0xFF held across two read blocks, then data
     const std::vector<std::pair<std::vector<BYTE>, std::size_t>> cases = {
-        {{}, 0}, {{0xFF}, 0}, {{0x00}, 1}, {{0xFF, 0x00, 0xFF}, 2}, {{0x00, 0xFF, 0xFF, 0xFE}, 4},
-        {straddling, 131081},
+        {{}, 0}, {{0xFF}, 0}, {{0x00}, 1}, {{0xFF, 0x00, 0xFF}, 2}, {{0x00, 0xFF, 0xFF, 0xFE}, 4}, {straddling, 131081},
     };
     for (const auto& [bin, n] : cases) {
         const std::vector<BYTE> cod = EncodeCod(bin, HandKey());
@@ -143,6 +143,48 @@ TEST(EncodeCod, StreamsTheSameImageWhateverTheReadSizes)
     LimitedSink sink(SIZE_MAX);
     ASSERT_EQ(EncodeCod(source, sink, HandKey()), CodResult::Done);
     EXPECT_EQ(sink.taken, EncodeCod(bin, HandKey()));
+}
+
+// The encoding as its definition reads, byte by byte: the image up to its last byte that is not
+// 0xFF, each byte offset by its key byte.
+std::vector<BYTE> EncodedByDefinition(const std::vector<BYTE>& bin, const CodKey& key)
+{
+    std::size_t n = 0;
+    for (std::size_t j = 0; j < bin.size(); ++j)
+        if (bin[j] != 0xFF)
+            n = j + 1;
+    std::vector<BYTE> cod(key.begin(), key.end());
+    for (std::size_t j = 0; j < n; ++j)
+        cod.push_back(ScrambleByte(bin[j], key, j));
+    return cod;
+}
+
+// Runs of 0xFF of every length that the block scan treats apart (inside a word, a word, across
+// words, a whole read block and more) between single data bytes, at every alignment.
+TEST(EncodeCod, MatchesTheByteByByteDefinitionWhateverTheFillRuns)
+{
+    std::mt19937 random(6120);
+    const std::size_t runs[] = {0, 1, 2, 7, 8, 9, 15, 16, 17, 63, 64, 65, 4096, 65535, 65536, 65537, 131072};
+    for (int image = 0; image < 24; ++image) {
+        std::vector<BYTE> bin;
+        const std::size_t pieces = 1 + random() % 8;
+        for (std::size_t p = 0; p < pieces; ++p) {
+            bin.insert(bin.end(), runs[random() % std::size(runs)], 0xFF);
+            if (image % 4 != 3 || p + 1 < pieces)  // every fourth image ends in fill
+                bin.push_back(static_cast<BYTE>(random() % 255));
+        }
+        CodKey key;
+        for (BYTE& k : key)
+            k = static_cast<BYTE>(random());
+        const std::vector<BYTE> expected = EncodedByDefinition(bin, key);
+        EXPECT_EQ(EncodeCod(bin, key), expected) << "image " << image << ", " << bin.size() << " bytes";
+        if (bin.size() < 300000) {
+            TricklingSource source(bin, SIZE_MAX);
+            LimitedSink sink(SIZE_MAX);
+            ASSERT_EQ(EncodeCod(source, sink, key), CodResult::Done);
+            EXPECT_EQ(sink.taken, expected) << "image " << image << " read a few bytes at a time";
+        }
+    }
 }
 
 TEST(EncodeCod, ReportsWhichSideFailed)

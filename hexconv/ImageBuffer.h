@@ -2,9 +2,11 @@
 // 0xFF fill and grows to the highest offset written, the stretch past the fill reading as zero
 // bytes, which is what a file extended by positioning past its end gives.
 //
-// The whole range a reader may address (kHexOffsetLimit) is reserved at once and the system gives
-// it pages only where something is written, so a large image is never copied while it grows and
-// memory holds the image and little else.
+// The whole range a reader may address (kHexOffsetLimit) is allocated at once, untouched: the
+// system gives it pages only where something is written, so a large image is never copied while it
+// grows and memory holds the image and little else. It comes from the ordinary heap, so that a
+// process converting one file after another reuses the pages of the last image instead of having
+// fresh ones cleared for it each time.
 #pragma once
 
 #include <cstddef>
@@ -29,6 +31,10 @@ public:
     {
         if (count == 0)
             return;
+        // Heap memory holds whatever it held before: the stretch between the image's end and a
+        // record beyond it is cleared here, so every byte below Size() is defined.
+        if (offset > m_size)
+            std::memset(m_bytes + m_size, 0, offset - m_size);
         // Eight bytes at a time: a record's few bytes would otherwise go through a string move
         // whose start-up costs more than the copy.
         std::uint8_t* to = m_bytes + offset;
@@ -47,5 +53,4 @@ public:
 private:
     std::uint8_t* m_bytes = nullptr;
     std::size_t m_size = 0;
-    std::size_t m_reserved = 0;
 };

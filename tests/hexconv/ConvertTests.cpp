@@ -260,6 +260,31 @@ TEST_F(Conversion, BaseStartsAtZeroOnEveryCall)
     EXPECT_EQ(ReadWholeFile(dir / "second.bin"), ImageStartingWith42());
 }
 
+// The stretch past the fill that no record wrote reads as zeros, also when conversions before it
+// in the same process wrote there (two, so that the later one's memory is what they used):
+// nothing of an earlier image shows through.
+TEST_F(Conversion, GapPastTheFillIsZeroAfterAnEarlierImage)
+{
+    const std::vector<std::uint8_t> ones(16, 0x55);
+    std::string earlier = HexUpper(0x0002);
+    for (unsigned address = 0; address < 0x400; address += 16)
+        earlier += HexRecord(0, address, ones);
+    WriteWholeFile(dir / "earlier.hex", earlier + End);
+    WriteWholeFile(dir / "later.hex", HexUpper(0x0002) + HexRecord(0, 0x3F0, ones) + HexRecord(0, 0x100, ones) + End);
+    Run(dir / "earlier.hex");
+    Run(dir / "earlier.hex");
+    Run(dir / "later.hex");
+    EXPECT_TRUE(prompts.boxes.empty());
+
+    std::string expected = FilledImage() + std::string(0x400, '\0');
+    for (const std::size_t at : {std::size_t{0x20100}, std::size_t{0x203F0}})
+        expected.replace(at, 16, std::string(16, '\x55'));
+    const std::string image = ReadWholeFile(dir / "later.bin");
+    ASSERT_EQ(image.size(), expected.size());
+    const auto differ = std::mismatch(image.begin(), image.end(), expected.begin());
+    EXPECT_TRUE(differ.first == image.end()) << "first wrong byte at 0x" << std::hex << (differ.first - image.begin());
+}
+
 #ifndef _WIN32  // pipes, devices, links, permission bits and mounts as Linux has them
 // Mended: a source whose BIN name is the source itself, by its own name or through a link, is
 // left as it is; it used to be truncated, read back empty and removed.

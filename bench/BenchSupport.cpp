@@ -84,6 +84,19 @@ void PrintRow(const char* kind, const std::string& tool, const char* size, std::
                 command.c_str());
 }
 
+void PrintRatio(const char* size, const std::string& a, const std::vector<double>& aMs, const std::string& b,
+                const std::vector<double>& bMs)
+{
+    std::vector<double> ratios;
+    for (std::size_t round = 0; round < std::min(aMs.size(), bMs.size()); ++round)
+        ratios.push_back(aMs[round] / bMs[round]);
+    if (ratios.empty())
+        return;
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("ratio|%s|%s|%s|%.3f|%.3f|%.3f\n", size, a.c_str(), b.c_str(), ratios.front(),
+                ratios[ratios.size() / 2], ratios.back());
+}
+
 std::vector<double> TimedRuns(int repeats, const std::function<void()>& run)
 {
     std::vector<double> ms;

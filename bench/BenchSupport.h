@@ -44,6 +44,13 @@ double TimeOnce(const std::function<void()>& run);
 void PrintRow(const char* kind, const std::string& tool, const char* size, std::vector<double> ms,
               const std::string& command);
 
+// The ratio of two tools timed in the same rounds, taken round by round, for bench/run.sh:
+//   ratio|<size>|<tool a>|<tool b>|<min>|<median>|<max>
+// aMs and bMs in round order. A pair from one round saw the machine in one state, so their
+// ratio holds when the machine's speed drifts between rounds, where a ratio of medians does not.
+void PrintRatio(const char* size, const std::string& a, const std::vector<double>& aMs, const std::string& b,
+                const std::vector<double>& bMs);
+
 std::string ReadAll(const std::string& path);
 
 // The folder named by argv[2] (created), or a fresh one under /tmp named after name; empty when

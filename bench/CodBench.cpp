@@ -125,6 +125,7 @@ int main(int argc, char** argv)
                  "click on ID_FILE_OPEN to the COD image closed, in the window's process");
         PrintRow("in-process", "Convert beside Открыть", size.label, convert,
                  "Convert(SOURCE) in the window's process");
+        PrintRatio(size.label, "Открыть end to end", click, "Convert beside Открыть", convert);
     }
     std::fprintf(stderr, "message boxes: %d\n", prompts.boxes);
 

@@ -24,6 +24,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -175,6 +176,22 @@ int main(int argc, char** argv)
                     same = false;
                 }
             }
+        }
+
+        // The goals' ratios, round by round.
+        auto times = [&](const std::string& name) -> const std::vector<double>* {
+            for (const Tool& tool : tools)
+                if (tool.name == name)
+                    return &tool.ms;
+            return nullptr;
+        };
+        for (const auto& [a, b] : {std::pair<const char*, const char*>{"Convert", "floor"},
+                                   {"convert program", "floor program"},
+                                   {"kovractl convert", "floor program"},
+                                   {"objcopy", "convert program"},
+                                   {"objcopy", "kovractl convert"}}) {
+            if (times(a) != nullptr && times(b) != nullptr)
+                PrintRatio(size.label, a, *times(a), b, *times(b));
         }
 
         const std::string expected(image.begin(), image.end());

@@ -35,18 +35,19 @@ echo "HEX -> BIN (-> COD): $rounds interleaved rounds in $BENCH_DIR ($(stat -f -
      "$(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "milliseconds; x floor: to the floor of the same kind (in-process or whole process); x objcopy: to the objcopy process"
 awk -F'|' '
+    function goal(z, a, b, bound,    key) {
+        key = z SUBSEP a SUBSEP b
+        if (!(key in ratioMed)) return
+        printf "\n           %-40s %5.2f [%.2f..%.2f]  %s", a " / " b, ratioMed[key], ratioLo[key], ratioHi[key], bound
+    }
     $1 == "row" {
         n++; kind[n] = $2; tool[n] = $3; size[n] = $4; lo[n] = $5; med[n] = $6; hi[n] = $7; cmd[n] = $8
         if ($3 == "floor") floorIn[$4] = $6
         if ($3 == "floor program") floorProc[$4] = $6
         if ($3 == "objcopy") objcopy[$4] = $6
-        if ($3 == "Convert") convert[$4] = $6
-        if ($3 == "convert program") convertProc[$4] = $6
-        if ($3 == "kovractl convert") kovractl[$4] = $6
-        if ($3 == "Открыть end to end") open_[$4] = $6
-        if ($3 == "Convert beside Открыть") openConvert[$4] = $6
         if (!($4 in seen)) { seen[$4] = 1; sizes[++ns] = $4 }
     }
+    $1 == "ratio" { key = $2 SUBSEP $3 SUBSEP $4; ratioLo[key] = $5; ratioMed[key] = $6; ratioHi[key] = $7 }
     $1 == "memory" { memory = sprintf("peak memory, %s conversion and COD (convert program): %d KiB before, %d KiB peak: %+d KiB over the %d KiB image", $2, $3, $4, $4 - $3 - $5, $5) }
     END {
         printf "%-7s %-10s %9s %9s %9s %8s %9s  %s\n", "size", "kind", "median", "min", "max", "x floor", "x objcopy", "tool"
@@ -58,14 +59,17 @@ awk -F'|' '
             }
         }
         print ""
-        print "goals (ratios of medians):"
+        print "goals: each the median of the ratios taken round by round [min..max]"
         for (s = 1; s <= ns; s++) {
             z = sizes[s]
-            printf "  %-7s Convert / floor %.2f (<= 1.3); convert program / floor program %.2f (<= 1.3)", z, convert[z] / floorIn[z], convertProc[z] / floorProc[z]
-            if (z in kovractl) printf "; kovractl convert / floor program %.2f", kovractl[z] / floorProc[z]
-            printf "\n          objcopy / convert program %.2f (>= 1.5 at 1MiB, >= 3 at 16MiB)", objcopy[z] / convertProc[z]
-            if (z in kovractl) printf "; objcopy / kovractl convert %.2f", objcopy[z] / kovractl[z]
-            printf "; Открыть / Convert %.2f (<= 1.3)\n", open_[z] / openConvert[z]
+            printf "  %-7s", z
+            goal(z, "Convert", "floor", "<= 1.3")
+            goal(z, "convert program", "floor program", "<= 1.3")
+            goal(z, "kovractl convert", "floor program", "<= 1.3")
+            goal(z, "objcopy", "convert program", z == "1MiB" ? ">= 1.5" : z == "16MiB" ? ">= 3" : "")
+            goal(z, "objcopy", "kovractl convert", z == "1MiB" ? ">= 1.5" : z == "16MiB" ? ">= 3" : "")
+            goal(z, "Открыть end to end", "Convert beside Открыть", "<= 1.3")
+            printf "\n"
         }
         if (memory != "") { print ""; print memory }
         print ""

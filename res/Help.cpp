@@ -20,7 +20,29 @@ what it showed before.</p>
 <p><b>Открыть</b> asks for an Intel HEX file (<tt>.hex</tt>) and writes two files beside it: the
 flat image (the same name ending in <tt>bin</tt>) and the scrambled firmware image the device takes
 (ending in <tt>cod</tt>). Existing files of those names are replaced.</p>
+)html"
+#ifdef _WIN32
+                              R"html(
+<h3>Choosing the port</h3>
+<p><b>Com1</b> to <b>Com4</b> are the computer's own ports COM1 to COM4. A USB serial adapter gets a
+port number of its own: the Device Manager shows it under "Ports (COM &amp; LPT)", and the port's
+properties (Port Settings, Advanced) let you give it one of COM1 to COM4.</p>
+<p>The port chosen in the list is remembered in the section <tt>[DATA]</tt>, key
+<tt>kovra_port</tt> (0 for Com1 ... 3 for Com4).</p>
 
+<h3>Where the profile lives</h3>
+<p>The profile is the file <tt>kovra.INI</tt> in <tt>%APPDATA%</tt>, the folder of your own
+application data. Edit it while the program is closed: the program stores the chosen port when its
+window closes. A value is the text after <tt>=</tt> as written; comment lines (<tt>;</tt> or
+<tt>#</tt>) and lines the program does not know are kept.</p>
+
+<h3>When a port does not open</h3>
+<p>"Порт занят, либо не существует!" means the port could not be opened: the computer has no port
+of that number, or another program (a terminal program, a second kovra) holds it. Close that
+program, or pick the port the Device Manager shows for your adapter.</p>
+)html"
+#else
+                              R"html(
 <h3>Pointing Com1 to Com4 at a device</h3>
 <p>On this system <b>ComN</b> opens <tt>/dev/ttyS{N-1}</tt> (Com1 is <tt>/dev/ttyS0</tt>), unless the
 profile names another device for it in its <tt>[PORTS]</tt> section, for instance a USB adapter:</p>
@@ -41,4 +63,6 @@ comment lines (<tt>;</tt> or <tt>#</tt>) and lines the program does not know are
 program holds it, or you may not open it. On Debian, serial devices belong to the group
 <tt>dialout</tt>; add yourself to it and log in again:</p>
 <pre>sudo adduser $USER dialout</pre>
-)html";
+)html"
+#endif
+    ;

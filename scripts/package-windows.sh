@@ -22,11 +22,12 @@ done
 [[ -f $win/bin/kovractl.exe ]] && cp "$win/bin/kovractl.exe" "$stage/$name/"
 x86_64-w64-mingw32-strip --strip-unneeded "$stage/$name"/*.exe "$stage/$name"/*.dll
 
-# The help text the program shows, as the page it is written as.
+# The help text the program shows on Windows, as the page it is written as: the raw strings of
+# res/Help.cpp without the part for other systems.
 {
   echo '<!DOCTYPE html>'
   echo '<html><head><meta charset="utf-8"><title>kovra — Help</title></head><body>'
-  sed -n '/R"html(/,/)html"/p' res/Help.cpp | sed '1s/.*R"html(//; $s/)html".*//'
+  sed '/^#else/,/^#endif/d' res/Help.cpp | sed -n '/R"html(/,/)html"/p' | sed 's/.*R"html(//; s/)html".*//'
   echo '</body></html>'
 } > "$stage/$name/kovra-help.html"
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <string>
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -28,6 +29,20 @@ void Put(std::FILE* stream, const std::string& text)
     // The runtime would turn each '\n' of a decoded image into "\r\n": bytes pass as they are.
     static const bool binary = (_setmode(_fileno(stdout), _O_BINARY), _setmode(_fileno(stderr), _O_BINARY), true);
     (void)binary;
+    // A console shows text in its own code page: it is given UTF-16, so that a Cyrillic file name
+    // reads as written. Pipes and files get the UTF-8 bytes.
+    const HANDLE handle = GetStdHandle(stream == stdout ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    if (handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode)) {
+        const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+        std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
+        if (length > 0)
+            MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+        std::fflush(stream);
+        DWORD written = 0;
+        WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+        return;
+    }
 #endif
     std::fwrite(text.data(), 1, text.size(), stream);
     std::fflush(stream);

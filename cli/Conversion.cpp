@@ -11,8 +11,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -42,13 +40,14 @@ std::string NameOf(const std::string& path)
 // library, and its "Unable to open this file" does not say why.
 ExitCode CheckHexSource(const std::string& hexPath)
 {
-    struct stat info {};
-    if (stat(hexPath.c_str(), &info) != 0) {
-        const DWORD error = SetLastErrorFromErrno();
-        Console::Error(hexPath + ": " + ErrorReason(error).str());
+    switch (SystemSeam::KindOf(hexPath)) {
+    case SystemSeam::PathKind::Missing:
+        Console::Error(hexPath + ": " + ErrorReason(GetLastError()).str());
         return ExitCode::NoInput;
-    }
-    if (!S_ISREG(info.st_mode)) {
+    case SystemSeam::PathKind::File:
+        break;
+    case SystemSeam::PathKind::Folder:
+    case SystemSeam::PathKind::Other:
         Console::Error(hexPath + ": not a regular file");
         return ExitCode::NoInput;
     }
@@ -69,8 +68,7 @@ ExitCode ConversionOutcome()
     // No image. A folder that takes no new file, or a folder standing where the image should be,
     // is an output that cannot be created; anything else the library refused.
     const std::string binPath = BinPathOfLastConversion();
-    struct stat info {};
-    const bool folderInTheWay = stat(binPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    const bool folderInTheWay = SystemSeam::KindOf(binPath) == SystemSeam::PathKind::Folder;
     if (folderInTheWay || !SystemSeam::FolderTakesNewFiles(FolderOf(binPath)))
         return ExitCode::CannotCreate;
     return ExitCode::BadInput;
@@ -113,8 +111,8 @@ ScratchFolder::~ScratchFolder()
 
 ExitCode ReadInputFile(const std::string& path, std::vector<BYTE>& bytes)
 {
-    struct stat info {};
-    if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    if (const SystemSeam::PathKind kind = SystemSeam::KindOf(path);
+        kind == SystemSeam::PathKind::Folder || kind == SystemSeam::PathKind::Other) {
         Console::Error(path + ": not a regular file");
         return ExitCode::NoInput;
     }

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <sys/stat.h>
 #include <unistd.h>
 
 std::string JournalLine(const std::string& port, const BlockReply& reply, long long ms)
@@ -31,8 +30,8 @@ bool Journal::Open(const std::string& path)
 {
     m_path = path;
     // Never a FIFO or a device: opening one could block, or feed a line into it.
-    struct stat info {};
-    if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    if (const SystemSeam::PathKind kind = SystemSeam::KindOf(path);
+        kind == SystemSeam::PathKind::Folder || kind == SystemSeam::PathKind::Other) {
         Console::Error(path + ": not a regular file");
         return false;
     }

@@ -1,10 +1,14 @@
 #include "SystemSeam.h"
 
+#include "platform/afx/LastError.h"
+
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <glob.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace SystemSeam {
@@ -33,6 +37,21 @@ bool HasUart(const std::string& ttyPath)
 }
 
 }  // namespace
+
+std::vector<std::string> Arguments(int argc, char** argv)
+{
+    return std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
+}
+
+PathKind KindOf(const std::string& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        SetLastErrorFromErrno();
+        return PathKind::Missing;
+    }
+    return S_ISREG(info.st_mode) ? PathKind::File : S_ISDIR(info.st_mode) ? PathKind::Folder : PathKind::Other;
+}
 
 bool IsSeparator(char c)
 {

@@ -7,6 +7,16 @@
 
 namespace SystemSeam {
 
+// The program's arguments after its name, as UTF-8 text. On Windows they come from the system's
+// UTF-16 command line: the runtime's argv would turn every character outside the code page (a
+// Cyrillic file name on an English system, say) into '?'.
+std::vector<std::string> Arguments(int argc, char** argv);
+
+// What stands at a path, without opening it.
+enum class PathKind { Missing, File, Folder, Other };
+// Missing also when the path cannot be looked at; the reason is then the last error.
+PathKind KindOf(const std::string& path);
+
 // Whether c separates folders in a path ('/', and '\' on Windows as well).
 bool IsSeparator(char c);
 // A new, empty folder of kovractl's own for scratch files; false when none could be made.

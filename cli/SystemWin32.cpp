@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -34,6 +36,31 @@ std::string Narrow(const std::wstring& text)
 }
 
 }  // namespace
+
+std::vector<std::string> Arguments(int, char**)
+{
+    std::vector<std::string> arguments;
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide == nullptr)
+        return arguments;
+    for (int i = 1; i < count; ++i)
+        arguments.push_back(Narrow(wide[i]));
+    LocalFree(wide);
+    return arguments;
+}
+
+PathKind KindOf(const std::string& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &data))
+        return PathKind::Missing;  // the system has left its reason
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        return PathKind::Folder;
+    // Devices (NUL, COM1) have no attributes of a file on a disk; the framework's files refuse
+    // them when opened.
+    return PathKind::File;
+}
 
 bool IsSeparator(char c)
 {

@@ -11,6 +11,7 @@
 #include "Journal.h"
 #include "PortWriter.h"
 #include "ProgressView.h"
+#include "SystemSeam.h"
 
 #include "device/FirmwareImage.h"
 #include "platform/afx/File.h"
@@ -18,7 +19,6 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
-#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -36,8 +36,8 @@ bool IsHexSource(const std::string& path)
 // Reads the COD image at codPath as "Запись" does; a file shorter than its key is no image.
 ExitCode LoadImage(const std::string& codPath, const std::string& shownName, FirmwareImage& image)
 {
-    struct stat info {};
-    if (stat(codPath.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    if (const SystemSeam::PathKind kind = SystemSeam::KindOf(codPath);
+        kind == SystemSeam::PathKind::Folder || kind == SystemSeam::PathKind::Other) {
         Console::Error(shownName + ": not a regular file");
         return ExitCode::NoInput;
     }

@@ -5,6 +5,7 @@
 #include "Commands.h"
 #include "Console.h"
 #include "Help.h"
+#include "SystemSeam.h"
 
 #include "device/PortSettings.h"
 #include "platform/afx/WinApp.h"
@@ -39,7 +40,7 @@ int main(int argc, char** argv)
     CWinApp app("kovra");
     UseProfilePortPaths();
 
-    const ParsedArguments parsed = ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
+    const ParsedArguments parsed = ParseArguments(SystemSeam::Arguments(argc, argv));
     if (!parsed.error.empty()) {
         Console::Error(parsed.error);
         return ToInt(ExitCode::Usage);

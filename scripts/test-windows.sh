@@ -113,7 +113,7 @@ expect_exit() {
   echo "$what: exit $got"
 }
 winpath() { local p=${1//\//\\}; echo "Z:$p"; }
-mkdir -p "$work/ctl/w" "$work/ctl/l"
+mkdir -p "$work/ctl/w" "$work/ctl/l" "$work/ctl/u"
 cp tests/fuzz/corpus/segments.hex "$work/ctl/w/fw.hex"
 cp tests/fuzz/corpus/segments.hex "$work/ctl/l/fw.hex"
 expect_exit 0 "convert" wine "$win/bin/kovractl.exe" convert "$(winpath "$work/ctl/w/fw.hex")"
@@ -124,6 +124,12 @@ expect_exit 0 "decode" wine "$win/bin/kovractl.exe" decode "$(winpath "$work/ctl
 "$kovractl" decode "$work/ctl/l/fw.cod" >"$work/ctl/l/decoded"
 cmp "$work/ctl.out" "$work/ctl/l/decoded" || fail "kovractl decode: stdout differs from the Linux kovractl's"
 expect_exit 0 "verify" wine "$win/bin/kovractl.exe" verify "$(winpath "$work/ctl/w/fw.cod")" "$(winpath "$work/ctl/w/fw.hex")"
+# A file name outside any ANSI code page's reach passes whole, and the images take it on.
+cp tests/fuzz/corpus/segments.hex "$work/ctl/u/прошивка.hex"
+LANG=C.UTF-8 expect_exit 0 "convert of a Cyrillic file name" wine "$win/bin/kovractl.exe" convert "$(winpath "$work/ctl/u/прошивка.hex")"
+cmp "$work/ctl/u/прошивка.bin" "$work/ctl/l/fw.bin" || fail "kovractl convert of прошивка.hex: BIN differs or is missing"
+cmp "$work/ctl/u/прошивка.cod" "$work/ctl/l/fw.cod" || fail "kovractl convert of прошивка.hex: COD differs or is missing"
+grep -q 'прошивка.cod' "$work/ctl.out" || fail "kovractl convert: the COD image's name is not printed as written"
 printf 'not a HEX file\n' >"$work/ctl/w/bad.hex"
 expect_exit 65 "convert of a file that is no HEX" wine "$win/bin/kovractl.exe" convert "$(winpath "$work/ctl/w/bad.hex")"
 cod=$(winpath "$work/ctl/w/fw.cod")

@@ -1,31 +1,13 @@
 #include "BenchSupport.h"
 
+#include "tests/support/HexText.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-
-void HexRecord(std::string& out, unsigned count, unsigned address, unsigned type, const unsigned char* data)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    unsigned sum = 0;
-    auto put = [&](unsigned byte) {
-        out += digits[(byte >> 4) & 0xF];
-        out += digits[byte & 0xF];
-        sum += byte;
-    };
-    out += ':';
-    put(count);
-    put(address >> 8);
-    put(address & 0xFF);
-    put(type);
-    for (unsigned i = 0; i < count; ++i)
-        put(data[i]);
-    put((0x100 - (sum & 0xFF)) & 0xFF);
-    out += "\r\n";
-}
 
 std::vector<unsigned char> RandomImage(std::size_t size, std::uint32_t seed)
 {
@@ -38,30 +20,33 @@ std::vector<unsigned char> RandomImage(std::size_t size, std::uint32_t seed)
     return image;
 }
 
-std::string FullHex(const std::vector<unsigned char>& image)
+namespace {
+
+// The image in 16-byte records, each 64 KiB under the address record addressFor(segment) gives.
+template <class AddressRecord>
+std::string RecordsOf(const std::vector<unsigned char>& image, AddressRecord addressFor)
 {
     std::string text;
     for (std::size_t segment = 0; segment < image.size() / 0x10000; ++segment) {
-        const unsigned char value[2] = {static_cast<unsigned char>(segment << 4), 0};
-        HexRecord(text, 2, 0, 2, value);
-        for (unsigned address = 0; address < 0x10000; address += 16)
-            HexRecord(text, 16, address, 0, image.data() + segment * 0x10000 + address);
+        text += addressFor(static_cast<unsigned>(segment));
+        for (unsigned address = 0; address < 0x10000; address += 16) {
+            const auto* at = image.data() + segment * 0x10000 + address;
+            text += HexRecord(0, address, std::vector<std::uint8_t>(at, at + 16));
+        }
     }
-    HexRecord(text, 0, 0, 1, nullptr);
-    return text;
+    return text + HexRecord(1, 0, {});
+}
+
+}  // namespace
+
+std::string FullHex(const std::vector<unsigned char>& image)
+{
+    return RecordsOf(image, [](unsigned segment) { return HexSegment(segment << 12); });
 }
 
 std::string UpperHex(const std::vector<unsigned char>& image)
 {
-    std::string text;
-    for (std::size_t segment = 0; segment < image.size() / 0x10000; ++segment) {
-        const unsigned char value[2] = {static_cast<unsigned char>(segment >> 8), static_cast<unsigned char>(segment)};
-        HexRecord(text, 2, 0, 4, value);
-        for (unsigned address = 0; address < 0x10000; address += 16)
-            HexRecord(text, 16, address, 0, image.data() + segment * 0x10000 + address);
-    }
-    HexRecord(text, 0, 0, 1, nullptr);
-    return text;
+    return RecordsOf(image, [](unsigned segment) { return HexUpper(segment); });
 }
 
 std::string BenchHex(const std::vector<unsigned char>& image)

@@ -1,4 +1,4 @@
-// What the benchmarks share: full Intel HEX images, timing, files and a folder to work in.
+// What the benchmarks share: full Intel HEX images (in the tests' records), timing, files and a folder to work in.
 #pragma once
 
 #include <cstddef>
@@ -7,9 +7,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-
-// One Intel HEX record with its checksum and CR LF.
-void HexRecord(std::string& out, unsigned count, unsigned address, unsigned type, const unsigned char* data);
 
 // size pseudo-random bytes drawn from seed.
 std::vector<unsigned char> RandomImage(std::size_t size, std::uint32_t seed);

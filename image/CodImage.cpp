@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -79,15 +80,21 @@ void Scramble(BYTE* out, const BYTE* plain, std::size_t size, const CodKey& key,
     }
 }
 
+// A block of kBlock bytes, not cleared: each is written before it is read.
+std::unique_ptr<BYTE[]> NewBlock()
+{
+    return std::make_unique_for_overwrite<BYTE[]>(kBlock);
+}
+
 // size bytes of plain (or of fill, for nullptr) scrambled for the data positions from position
-// on and sent to sink, a block of out at a time.
-bool PutScrambled(ByteSink& sink, std::vector<BYTE>& out, const BYTE* plain, std::size_t size, const CodKey& key,
+// on and sent to sink, through out (kBlock bytes) a block at a time.
+bool PutScrambled(ByteSink& sink, BYTE* out, const BYTE* plain, std::size_t size, const CodKey& key,
                   std::size_t position)
 {
     while (size > 0) {
-        const std::size_t n = std::min(size, out.size());
-        Scramble(out.data(), plain, n, key, position);
-        if (!sink.Write(out.data(), n))
+        const std::size_t n = std::min(size, kBlock);
+        Scramble(out, plain, n, key, position);
+        if (!sink.Write(out, n))
             return false;
         if (plain != nullptr)
             plain += n;
@@ -112,24 +119,24 @@ CodResult EncodeCod(ByteSource& bin, ByteSink& cod, const CodKey& key)
     if (!cod.Write(key.data(), key.size()))
         return CodResult::WriteFailed;
 
-    std::vector<BYTE> in(kBlock);
-    std::vector<BYTE> out(kBlock);
+    const std::unique_ptr<BYTE[]> in = NewBlock();
+    const std::unique_ptr<BYTE[]> out = NewBlock();
     std::size_t position = 0;  // of the first byte of the block, counted from the start of the data
     std::size_t heldFill = 0;  // 0xFF bytes read but not yet written: they may be the trailing fill
     for (;;) {
-        const long got = bin.Read(in.data(), in.size());
+        const long got = bin.Read(in.get(), kBlock);
         if (got < 0)
             return CodResult::ReadFailed;
         if (got == 0)
             break;
         const auto size = static_cast<std::size_t>(got);
-        const std::size_t carried = CarriedLength(in.data(), size);
+        const std::size_t carried = CarriedLength(in.get(), size);
         if (carried == 0) {
             heldFill += size;
         } else {
             // The fill held back so far is data after all: it goes out before this block.
-            if (!PutScrambled(cod, out, nullptr, heldFill, key, position - heldFill) ||
-                !PutScrambled(cod, out, in.data(), carried, key, position))
+            if (!PutScrambled(cod, out.get(), nullptr, heldFill, key, position - heldFill) ||
+                !PutScrambled(cod, out.get(), in.get(), carried, key, position))
                 return CodResult::WriteFailed;
             heldFill = size - carried;
         }

@@ -152,7 +152,8 @@ void CFile::Adopt(int fd, int access)
     m_failed = FALSE;
     m_writable = access != O_RDONLY;
     m_dirty = false;
-    m_buffer.resize(kBufferSize);
+    if (!m_buffer)
+        m_buffer = std::make_unique_for_overwrite<unsigned char[]>(kBufferSize);
     m_bufferStart = 0;
     m_pos = 0;
     m_fill = 0;
@@ -168,7 +169,7 @@ UINT CFile::ReadThrough(void* buffer, UINT count)
         const std::size_t ready = m_fill - m_pos;
         if (ready > 0) {
             const std::size_t n = std::min(ready, count - done);
-            std::memcpy(out + done, m_buffer.data() + m_pos, n);
+            std::memcpy(out + done, m_buffer.get() + m_pos, n);
             m_pos += n;
             done += n;
             continue;
@@ -187,7 +188,7 @@ UINT CFile::ReadThrough(void* buffer, UINT count)
             m_bufferStart += static_cast<std::uint64_t>(got);
             continue;
         }
-        const ssize_t got = ReadAt(m_fd, m_buffer.data(), kBufferSize, m_bufferStart);
+        const ssize_t got = ReadAt(m_fd, m_buffer.get(), kBufferSize, m_bufferStart);
         if (got <= 0) {
             if (got < 0)
                 MarkFailed();
@@ -218,7 +219,7 @@ BOOL CFile::WriteThrough(const void* buffer, UINT count)
             break;
         }
         const std::size_t n = std::min(wanted, kBufferSize - m_pos);
-        std::memcpy(m_buffer.data() + m_pos, in + done, n);
+        std::memcpy(m_buffer.get() + m_pos, in + done, n);
         m_pos += n;
         m_fill = std::max(m_fill, m_pos);
         m_dirty = true;
@@ -340,7 +341,7 @@ BOOL CFile::FlushWrites()
     if (!m_dirty)
         return TRUE;
     m_dirty = false;
-    if (!WriteAllAt(m_fd, m_buffer.data(), m_fill, m_bufferStart)) {
+    if (!WriteAllAt(m_fd, m_buffer.get(), m_fill, m_bufferStart)) {
         MarkFailed();
         return FALSE;
     }

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 class CFile {
 public:
@@ -36,7 +36,7 @@ public:
     {
         // Inline, so that a byte the buffer holds costs a copy and no call into the library.
         if (count != 0 && count <= m_fill - m_pos) {
-            std::memcpy(buffer, m_buffer.data() + m_pos, count);
+            std::memcpy(buffer, m_buffer.get() + m_pos, count);
             m_pos += count;
             return count;
         }
@@ -46,7 +46,7 @@ public:
     BOOL Write(const void* buffer, UINT count)
     {
         if (m_writable && count < kBufferSize - m_pos) {
-            std::memcpy(m_buffer.data() + m_pos, buffer, count);
+            std::memcpy(m_buffer.get() + m_pos, buffer, count);
             m_pos += count;
             m_fill = m_pos > m_fill ? m_pos : m_fill;
             m_dirty = true;
@@ -103,8 +103,8 @@ private:
     BOOL m_failed = FALSE;
     BOOL m_writable = FALSE;
     bool m_dirty = false;
-    std::vector<unsigned char> m_buffer;
-    std::uint64_t m_bufferStart = 0;  // file offset of m_buffer[0]
-    std::size_t m_pos = 0;            // the position, counted from m_bufferStart
-    std::size_t m_fill = 0;           // bytes of m_buffer that mirror the file
+    std::unique_ptr<unsigned char[]> m_buffer;  // kBufferSize bytes, uncleared: only what was put there is read
+    std::uint64_t m_bufferStart = 0;            // file offset of m_buffer[0]
+    std::size_t m_pos = 0;                      // the position, counted from m_bufferStart
+    std::size_t m_fill = 0;                     // bytes of m_buffer that mirror the file
 };

@@ -79,7 +79,7 @@ remove_kovra
 (cd "$(dirname "$deb")" && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "./$(basename "$deb")" >/dev/null)
 mv "$build" "$build.aside"
 run() {
-  (cd "$work/run" && env -i PATH=/usr/bin:/bin HOME="$work/home" LANG=C.UTF-8 "$@")
+  (cd "$work/run" && exec env -i PATH=/usr/bin:/bin HOME="$work/home" LANG=C.UTF-8 "$@")
 }
 mkdir -p "$work/run" "$work/home"
 chmod 700 "$work/home"
@@ -129,7 +129,10 @@ fi
 
 echo "--- kovra against qk6120-sim"
 link="$work/qk6120"
-run /usr/bin/qk6120-sim --link "$link" --log "$work/sim.log" >"$work/sim.out" 2>"$work/sim.err" &
+# Not through run: a function in the background is a shell of its own, and $! would be that shell
+# instead of the model, which the kill at the end would then miss. Here the subshell becomes the model.
+(cd "$work/run" && exec env -i PATH=/usr/bin:/bin HOME="$work/home" LANG=C.UTF-8 \
+  /usr/bin/qk6120-sim --link "$link" --log "$work/sim.log") >"$work/sim.out" 2>"$work/sim.err" &
 sim_pid=$!
 for _ in $(seq 50); do
   [ -s "$work/sim.out" ] && break
@@ -146,6 +149,7 @@ run QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$w
 [ "$status" -eq 124 ] || { cat "$work/kovra.err" >&2; fail "kovra ended after less than 2 s with status $status"; }
 kill -TERM "$sim_pid"
 wait "$sim_pid" || true
+pgrep -f -- "--link $link" >/dev/null && fail "qk6120-sim is still running after it was stopped"
 sim_pid=""
 for query in 74:t 6C:l; do
   grep -q " rx  ${query%%:*} " "$work/sim.log" || fail "kovra never sent \"${query#*:}\" to the device"

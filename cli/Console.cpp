@@ -1,5 +1,9 @@
 #include "Console.h"
 
+#ifdef _WIN32
+#include "platform/afx/SystemWin32.h"
+#endif
+
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -34,10 +38,7 @@ void Put(std::FILE* stream, const std::string& text)
     const HANDLE handle = GetStdHandle(stream == stdout ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
     DWORD mode = 0;
     if (handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode)) {
-        const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-        std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
-        if (length > 0)
-            MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+        const std::wstring wide = afx_win32::Utf16(text);
         std::fflush(stream);
         DWORD written = 0;
         WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);

@@ -111,8 +111,7 @@ ScratchFolder::~ScratchFolder()
 
 ExitCode ReadInputFile(const std::string& path, std::vector<BYTE>& bytes)
 {
-    if (const SystemSeam::PathKind kind = SystemSeam::KindOf(path);
-        kind == SystemSeam::PathKind::Folder || kind == SystemSeam::PathKind::Other) {
+    if (SystemSeam::HoldsOtherThanAFile(path)) {
         Console::Error(path + ": not a regular file");
         return ExitCode::NoInput;
     }

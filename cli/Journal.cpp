@@ -30,8 +30,7 @@ bool Journal::Open(const std::string& path)
 {
     m_path = path;
     // Never a FIFO or a device: opening one could block, or feed a line into it.
-    if (const SystemSeam::PathKind kind = SystemSeam::KindOf(path);
-        kind == SystemSeam::PathKind::Folder || kind == SystemSeam::PathKind::Other) {
+    if (SystemSeam::HoldsOtherThanAFile(path)) {
         Console::Error(path + ": not a regular file");
         return false;
     }

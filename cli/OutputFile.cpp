@@ -1,6 +1,7 @@
 #include "OutputFile.h"
 
 #include "Console.h"
+#include "SystemSeam.h"
 
 #include "platform/afx/LastError.h"
 
@@ -21,8 +22,7 @@ std::string Reason()
 
 ExitCode WriteOutputFile(const std::string& path, std::span<const BYTE> bytes)
 {
-    struct stat info {};
-    if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    if (SystemSeam::HoldsOtherThanAFile(path)) {
         Console::Error(path + ": not a regular file; nothing written");
         return ExitCode::CannotCreate;
     }

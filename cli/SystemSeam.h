@@ -16,6 +16,13 @@ std::vector<std::string> Arguments(int argc, char** argv);
 enum class PathKind { Missing, File, Folder, Other };
 // Missing also when the path cannot be looked at; the reason is then the last error.
 PathKind KindOf(const std::string& path);
+// Whether something other than a regular file (a folder, a pipe, a device) stands at path: such a
+// path is refused before it is opened, since opening it could block or feed it bytes.
+inline bool HoldsOtherThanAFile(const std::string& path)
+{
+    const PathKind kind = KindOf(path);
+    return kind == PathKind::Folder || kind == PathKind::Other;
+}
 
 // Whether c separates folders in a path ('/', and '\' on Windows as well).
 bool IsSeparator(char c);

@@ -1,5 +1,7 @@
 #include "SystemSeam.h"
 
+#include "platform/afx/SystemWin32.h"
+
 #include <windows.h>
 
 #include <shellapi.h>
@@ -13,30 +15,6 @@
 
 namespace SystemSeam {
 
-namespace {
-
-std::wstring Wide(const std::string& text)
-{
-    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
-    if (length > 0)
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length);
-    return out;
-}
-
-std::string Narrow(const std::wstring& text)
-{
-    const int length =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
-    if (length > 0)
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length, nullptr,
-                            nullptr);
-    return out;
-}
-
-}  // namespace
-
 std::vector<std::string> Arguments(int, char**)
 {
     std::vector<std::string> arguments;
@@ -45,7 +23,7 @@ std::vector<std::string> Arguments(int, char**)
     if (wide == nullptr)
         return arguments;
     for (int i = 1; i < count; ++i)
-        arguments.push_back(Narrow(wide[i]));
+        arguments.push_back(afx_win32::Utf8(wide[i]));
     LocalFree(wide);
     return arguments;
 }
@@ -53,7 +31,7 @@ std::vector<std::string> Arguments(int, char**)
 PathKind KindOf(const std::string& path)
 {
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &data))
+    if (!GetFileAttributesExW(afx_win32::Utf16(path).c_str(), GetFileExInfoStandard, &data))
         return PathKind::Missing;  // the system has left its reason
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
         return PathKind::Folder;
@@ -78,7 +56,7 @@ bool MakeScratchFolder(std::string& path)
         const std::filesystem::path folder =
             temp / (L"kovractl-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(stamp + attempt));
         if (std::filesystem::create_directory(folder, error)) {
-            path = Narrow(folder.wstring());
+            path = afx_win32::Utf8(folder.wstring());
             return true;
         }
         if (error)
@@ -91,7 +69,8 @@ bool FolderTakesNewFiles(const std::string& folder)
 {
     // Permissions on Windows are lists the process cannot read simply: a file made and removed
     // says what the system allows.
-    const std::wstring probe = Wide(folder) + L"\\.kovractl-probe-" + std::to_wstring(GetCurrentProcessId());
+    const std::wstring probe =
+        afx_win32::Utf16(folder) + L"\\.kovractl-probe-" + std::to_wstring(GetCurrentProcessId());
     const HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (file == INVALID_HANDLE_VALUE)
@@ -102,7 +81,7 @@ bool FolderTakesNewFiles(const std::string& folder)
 
 int OpenForAppend(const std::string& path)
 {
-    return _wopen(Wide(path).c_str(), _O_WRONLY | _O_APPEND | _O_CREAT | _O_BINARY | _O_NOINHERIT,
+    return _wopen(afx_win32::Utf16(path).c_str(), _O_WRONLY | _O_APPEND | _O_CREAT | _O_BINARY | _O_NOINHERIT,
                   _S_IREAD | _S_IWRITE);
 }
 
@@ -126,7 +105,7 @@ std::vector<std::string> SerialDevices()
         if (rc != ERROR_SUCCESS || type != REG_SZ)
             continue;
         value[valueBytes / sizeof(wchar_t)] = L'\0';
-        devices.push_back(Narrow(value));
+        devices.push_back(afx_win32::Utf8(value));
     }
     RegCloseKey(key);
     return devices;

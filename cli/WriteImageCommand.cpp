@@ -36,8 +36,7 @@ bool IsHexSource(const std::string& path)
 // Reads the COD image at codPath as "Запись" does; a file shorter than its key is no image.
 ExitCode LoadImage(const std::string& codPath, const std::string& shownName, FirmwareImage& image)
 {
-    if (const SystemSeam::PathKind kind = SystemSeam::KindOf(codPath);
-        kind == SystemSeam::PathKind::Folder || kind == SystemSeam::PathKind::Other) {
+    if (SystemSeam::HoldsOtherThanAFile(codPath)) {
         Console::Error(shownName + ": not a regular file");
         return ExitCode::NoInput;
     }

@@ -45,10 +45,12 @@ void CManagerDlg::OnWrite()
             m_pProgress->DestroyWindow();
     };
 
-    const WriteResult result = WriteImage(m_hComm, image.header, image.Blocks(), [&](int block) {
+    WriteEvents events;
+    events.beforeBlock = [&](int block) {
         if (progressShown && m_pProgress->m_hWnd)
             m_pProgress->SetBarPos(block);
-    });
+    };
+    const WriteResult result = WriteImage(m_hComm, image.header, image.Blocks(), events);
     m_bLineBusy = FALSE;
 
     switch (result.outcome) {
@@ -56,7 +58,11 @@ void CManagerDlg::OnWrite()
         AfxMessageBox("Прибор не отвечает. Проверьте все соединения.", MB_OK);
         closeProgress();
         break;
-    case WriteOutcome::Rejected: {
+    case WriteOutcome::Rejected:
+    case WriteOutcome::Unmatched:
+    case WriteOutcome::Interrupted: {
+        // A byte where no reply could be leaves the device's answers unmatched to the blocks: the
+        // write failed at the block where it was seen, as surely as a rejected one.
         CString failure;
         failure.Format("Запись провалена на %i блоке", result.block);
         closeProgress();

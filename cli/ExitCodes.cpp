@@ -2,6 +2,8 @@
 
 #include "platform/afx/LastError.h"
 
+#include <csignal>
+
 const char* KindName(ExitCode code)
 {
     switch (code) {
@@ -27,6 +29,10 @@ const char* KindName(ExitCode code)
         return "rejected";
     case ExitCode::NoPermission:
         return "no-permission";
+    case ExitCode::HangUpSignal:
+    case ExitCode::InterruptSignal:
+    case ExitCode::TerminateSignal:
+        return "interrupted";
     }
     return "io";
 }
@@ -56,6 +62,12 @@ const char* KindMeaning(ExitCode code)
         return "the device rejected a block, or stopped answering, mid-write (the block is named)";
     case ExitCode::NoPermission:
         return "the port cannot be opened for lack of permission";
+    case ExitCode::HangUpSignal:
+        return "write stopped by SIGHUP (a closed terminal) after the block on the line";
+    case ExitCode::InterruptSignal:
+        return "write stopped by SIGINT (Ctrl-C) after the block on the line";
+    case ExitCode::TerminateSignal:
+        return "write stopped by SIGTERM after the block on the line";
     }
     return "";
 }
@@ -78,4 +90,15 @@ ExitCode PortOpenExitCode(DWORD error)
     default:
         return ExitCode::Io;
     }
+}
+
+ExitCode StopSignalCode(int signal)
+{
+#ifdef SIGHUP
+    if (signal == SIGHUP)
+        return ExitCode::HangUpSignal;
+#endif
+    if (signal == SIGTERM)
+        return ExitCode::TerminateSignal;
+    return ExitCode::InterruptSignal;  // SIGINT, and Ctrl-Break on Windows
 }

@@ -15,6 +15,10 @@ enum class ExitCode : int {
     PortBusy = 75,      // another program holds the port
     Rejected = 76,      // the device rejected a block, or stopped answering, mid-write
     NoPermission = 77,  // the port cannot be opened for lack of permission
+    // A write stopped by a signal once the block on the line was through: 128 + the signal.
+    HangUpSignal = 129,
+    InterruptSignal = 130,
+    TerminateSignal = 143,
 };
 
 inline int ToInt(ExitCode code)
@@ -30,7 +34,11 @@ const char* KindMeaning(ExitCode code);
 inline constexpr ExitCode kFailureCodes[] = {
     ExitCode::Usage,        ExitCode::BadInput, ExitCode::NoInput,  ExitCode::NoPort,   ExitCode::NoAnswer,
     ExitCode::CannotCreate, ExitCode::Io,       ExitCode::PortBusy, ExitCode::Rejected, ExitCode::NoPermission,
+    ExitCode::HangUpSignal, ExitCode::InterruptSignal, ExitCode::TerminateSignal,
 };
+
+// The code a write ends with when it was stopped by this signal.
+ExitCode StopSignalCode(int signal);
 
 // The code for a port that did not open, from the reason the serial layer gave.
 ExitCode PortOpenExitCode(DWORD error);

@@ -20,6 +20,13 @@ std::string JournalLine(const std::string& port, const BlockReply& reply, long l
     return port + fields;
 }
 
+std::string JournalStrayLine(const std::string& port, const StrayByte& stray)
+{
+    char fields[48];
+    std::snprintf(fields, sizeof fields, " block=%d stray=0x%02X", stray.block, stray.byte);
+    return port + fields;
+}
+
 Journal::~Journal()
 {
     if (m_fd >= 0)
@@ -44,7 +51,12 @@ bool Journal::Open(const std::string& path)
 
 void Journal::Record(const std::string& port, const BlockReply& reply, long long ms)
 {
-    const std::string line = JournalLine(port, reply, ms) + "\n";
+    Append(JournalLine(port, reply, ms));
+}
+
+void Journal::Append(const std::string& text)
+{
+    const std::string line = text + "\n";
     const std::lock_guard guard(m_lock);
     if (m_fd < 0)
         return;

@@ -1,5 +1,7 @@
 // --journal FILE: one line appended per block sent, for the production line's records:
-// "Com2 block=117 sum=0x3A reply=0x4F ms=129" (reply=none when nothing came).
+// "Com2 block=117 sum=0x3A reply=0x4F ms=129" (reply=none when nothing came); a byte that came
+// where no reply could be, "Com2 block=0 stray=0x57"; and a write stopped by a signal ends with
+// "Com2 interrupted at block 57".
 #pragma once
 
 #include "device/WriteCommand.h"
@@ -9,6 +11,8 @@
 
 // The line for one block; no line end.
 std::string JournalLine(const std::string& port, const BlockReply& reply, long long ms);
+// "Com2 block=0 stray=0x57": a byte that came where no reply could be.
+std::string JournalStrayLine(const std::string& port, const StrayByte& stray);
 
 class Journal {
 public:
@@ -22,6 +26,8 @@ public:
     bool IsOpen() const { return m_fd >= 0; }
     // Appends one line in a single write, so lines of several ports never mix.
     void Record(const std::string& port, const BlockReply& reply, long long ms);
+    // Appends one line of its own (given without its line end), in a single write.
+    void Append(const std::string& line);
     // True when a line could not be appended.
     bool Failed() const;
     const std::string& Path() const { return m_path; }

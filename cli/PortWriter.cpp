@@ -7,13 +7,26 @@
 #include "platform/afx/LastError.h"
 
 #include <chrono>
+#include <cstdio>
 
 bool LineLostOnThisThread()
 {
     return GetLastError() == ERROR_DEV_NOT_EXIST;
 }
 
-PortResult JudgeWrite(const std::string& port, const WriteResult& result, std::optional<BYTE> lastReply, bool lineLost)
+namespace {
+
+std::string Hex(BYTE byte)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", byte);
+    return text;
+}
+
+}  // namespace
+
+PortResult JudgeWrite(const std::string& port, const WriteResult& result, std::optional<BYTE> lastReply, bool lineLost,
+                      int stopSignal)
 {
     PortResult judged;
     judged.port = port;
@@ -38,6 +51,17 @@ PortResult JudgeWrite(const std::string& port, const WriteResult& result, std::o
             judged.message = "the device stopped answering at block " + std::to_string(result.block);
         }
         break;
+    case WriteOutcome::Unmatched:
+        judged.block = result.block;
+        judged.code = ExitCode::Rejected;
+        judged.message = "the device's replies could not be matched to its blocks: an unasked byte " +
+                         Hex(result.stray.value_or(0)) + " came at block " + std::to_string(result.block);
+        break;
+    case WriteOutcome::Interrupted:
+        judged.block = result.block;
+        judged.code = StopSignalCode(stopSignal);
+        judged.message = "interrupted at block " + std::to_string(result.block);
+        break;
     }
     return judged;
 }
@@ -51,21 +75,32 @@ PortResult RunPortWrite(const PortWriteJob& job)
 
     Clock::time_point blockStart = Clock::now();
     std::optional<BYTE> lastReply;
-    const WriteResult result = WriteImage(
-        job.line, job.image->header, job.image->Blocks(), [&](int) { blockStart = Clock::now(); },
-        [&](const BlockReply& reply) {
-            lastReply = reply.reply;
-            if (job.journal) {
-                const auto ms =
-                    std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - blockStart).count();
-                job.journal->Record(job.port, reply, static_cast<long long>(ms));
-            }
-            const bool rejected = !reply.reply || (*reply.reply == kBlockRejected && reply.sum != kBlockRejected);
-            if (!rejected)
-                job.view->BlockDone(job.index, reply.block);
-        });
+    WriteEvents events;
+    events.beforeBlock = [&](int) { blockStart = Clock::now(); };
+    events.afterBlock = [&](const BlockReply& reply) {
+        lastReply = reply.reply;
+        if (job.journal) {
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - blockStart).count();
+            job.journal->Record(job.port, reply, static_cast<long long>(ms));
+        }
+        const bool rejected = !reply.reply || (*reply.reply == kBlockRejected && reply.sum != kBlockRejected);
+        if (!rejected)
+            job.view->BlockDone(job.index, reply.block);
+    };
+    events.stray = [&](const StrayByte& stray) {
+        if (job.journal)
+            job.journal->Append(JournalStrayLine(job.port, stray));
+        job.view->Stray(job.index, stray);
+    };
+    events.stopRequested = [&] { return job.stopSignal && job.stopSignal->load() != 0; };
+
+    const WriteResult result = WriteImage(job.line, job.image->header, job.image->Blocks(), events);
     const bool lineLost = LineLostOnThisThread();
     if (result.outcome == WriteOutcome::Completed)
         FlushFileBuffers(job.line);
-    return JudgeWrite(job.port, result, lastReply, lineLost);
+    const PortResult judged =
+        JudgeWrite(job.port, result, lastReply, lineLost, job.stopSignal ? job.stopSignal->load() : 0);
+    if (job.journal && result.outcome == WriteOutcome::Interrupted)
+        job.journal->Append(job.port + " " + judged.message);
+    return judged;
 }

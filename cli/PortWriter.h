@@ -8,6 +8,7 @@
 
 #include "device/FirmwareImage.h"
 
+#include <atomic>
 #include <optional>
 #include <string>
 
@@ -21,13 +22,17 @@ struct PortWriteJob {
     const FirmwareImage* image = nullptr;
     ProgressView* view = nullptr;
     Journal* journal = nullptr;  // may be null
+    // Set (to the signal's number) when the write is to stop after the block on the line.
+    const std::atomic<int>* stopSignal = nullptr;
 };
 
 PortResult RunPortWrite(const PortWriteJob& job);
 
 // The outcome of one port's write: the write command's result, the last block's reply (nothing
-// when none came) and whether the line was lost (hung up) on the way.
-PortResult JudgeWrite(const std::string& port, const WriteResult& result, std::optional<BYTE> lastReply, bool lineLost);
+// when none came), whether the line was lost (hung up) on the way, and the signal that stopped it
+// (0 when none).
+PortResult JudgeWrite(const std::string& port, const WriteResult& result, std::optional<BYTE> lastReply, bool lineLost,
+                      int stopSignal = 0);
 
 // True when a transfer on this thread found the line gone (hang-up, device unplugged) since the
 // last error was cleared.

@@ -47,6 +47,13 @@ void ProgressView::BlockDone(std::size_t index, int block)
     }
 }
 
+void ProgressView::Stray(std::size_t index, const StrayByte& stray)
+{
+    const std::lock_guard guard(m_lock);
+    if (m_mode == ProgressMode::Json)
+        Console::Out(JsonStrayEvent(m_ports[index], stray.block, stray.byte) + "\n");
+}
+
 void ProgressView::Finished(std::size_t index, const PortResult& result)
 {
     const std::lock_guard guard(m_lock);

@@ -4,6 +4,8 @@
 
 #include "WriteReport.h"
 
+#include "device/WriteCommand.h"
+
 #include <chrono>
 #include <cstddef>
 #include <mutex>
@@ -19,6 +21,8 @@ public:
     void Started(std::size_t index, const std::string& device, const std::string& source);
     // Block `block` (from 0) was accepted.
     void BlockDone(std::size_t index, int block);
+    // A byte came where no reply could be; only JSON shows it apart from the result.
+    void Stray(std::size_t index, const StrayByte& stray);
     void Finished(std::size_t index, const PortResult& result);
 
 private:

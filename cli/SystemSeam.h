@@ -37,7 +37,8 @@ std::vector<std::string> SerialDevices();
 extern const char* const kNoSerialDevices;
 // What to tell a user who may not open a serial port.
 extern const char* const kNoPortPermission;
-// Has SIGINT and SIGTERM (Ctrl-C, Ctrl-Break) call stop instead of ending the program.
+// Has SIGINT, SIGTERM and SIGHUP (Ctrl-C, Ctrl-Break, a closed terminal) call stop instead of
+// ending the program.
 void CatchStopSignals(void (*stop)(int));
 
 }  // namespace SystemSeam

@@ -17,6 +17,7 @@
 #include "platform/afx/File.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <memory>
 #include <thread>
@@ -58,6 +59,14 @@ ExitCode LoadImage(const std::string& codPath, const std::string& shownName, Fir
     return ExitCode::Ok;
 }
 
+// The signal that asked the write to stop; the writers finish the block on the line first.
+std::atomic<int> g_stopSignal{0};
+
+void AskToStop(int signal)
+{
+    g_stopSignal = signal;
+}
+
 // Two names for one device would have two writers fight over it; the second open would fail
 // as busy anyway, but the user meant something else.
 std::string RepeatedPort(const std::vector<std::string>& ports)
@@ -88,6 +97,9 @@ ExitCode RunWrite(const Arguments& arguments)
         return ExitCode::Usage;
     }
 
+    // From here on a signal ends the write in order: the scratch folder goes, the journal and the
+    // JSON get their ending.
+    SystemSeam::CatchStopSignals(AskToStop);
     const std::string& source = arguments.operands.front();
     ScratchFolder scratch;
     std::string codPath = source;
@@ -103,6 +115,10 @@ ExitCode RunWrite(const Arguments& arguments)
     Journal journal;
     if (!arguments.journal.empty() && !journal.Open(arguments.journal))
         return ExitCode::CannotCreate;
+    if (const int signal = g_stopSignal.load(); signal != 0) {
+        Console::Error("interrupted before the write began");
+        return StopSignalCode(signal);
+    }
 
     const ProgressMode mode = arguments.json                ? ProgressMode::Json
                               : Console::StderrIsTerminal() ? ProgressMode::Bars
@@ -124,6 +140,7 @@ ExitCode RunWrite(const Arguments& arguments)
         job.image = &image;
         job.view = &view;
         job.journal = journal.IsOpen() ? &journal : nullptr;
+        job.stopSignal = &g_stopSignal;
         view.Started(i, CommDevicePath(ports[i]), source);
         writers.emplace_back([job, &results, &view] {
             results[job.index] = RunPortWrite(job);

@@ -102,6 +102,12 @@ std::string JsonResultEvent(const PortResult& result)
            ",\"message\":" + (ok ? std::string("null") : JsonString(result.message)) + "}";
 }
 
+std::string JsonStrayEvent(const std::string& port, int block, int byte)
+{
+    return "{\"event\":\"stray\",\"port\":" + JsonString(port) + ",\"block\":" + std::to_string(block) +
+           ",\"byte\":" + std::to_string(byte) + "}";
+}
+
 std::string ResultLine(const PortResult& result)
 {
     if (result.code == ExitCode::Ok)

@@ -31,6 +31,8 @@ bool PlainLineDue(int done);
 std::string JsonStartEvent(const std::string& port, const std::string& device, const std::string& source);
 std::string JsonBlockEvent(const std::string& port, int block);
 std::string JsonResultEvent(const PortResult& result);
+// {"event":"stray","port":"Com2","block":0,"byte":87}: a byte that came where no reply could be.
+std::string JsonStrayEvent(const std::string& port, int block, int byte);
 
 // "Com2: written" or "Com2: rejected: the device rejected block 117".
 std::string ResultLine(const PortResult& result);

@@ -7,12 +7,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void Send(HANDLE port, const void* bytes, DWORD count)
-{
-    DWORD written = 0;
-    WriteFile(port, bytes, count, &written, nullptr);
-}
-
 bool ReadByte(HANDLE port, BYTE& cell)
 {
     DWORD got = 0;
@@ -20,40 +14,16 @@ bool ReadByte(HANDLE port, BYTE& cell)
     return got == 1;
 }
 
-// One reply byte within kBlockReplyLimitMs; false when none came. A read that fails outright
-// (no port, or the line hung up) ends the wait: no reply can come on such a line.
-bool ReadBlockReply(HANDLE port, BYTE& reply)
-{
-    const auto deadline = Clock::now() + std::chrono::milliseconds(kBlockReplyLimitMs);
-    do {
-        DWORD got = 0;
-        const BOOL lineAlive = ReadFile(port, &reply, 1, &got, nullptr);
-        if (got == 1)
-            return true;
-        if (!lineAlive)
-            return false;
-    } while (Clock::now() < deadline);
-    return false;
-}
-
 bool Rejects(BYTE reply, BYTE sum)
 {
     return reply == kBlockRejected && sum != kBlockRejected;
 }
 
-// Throws away what is waiting; true when a rejection of a block with this sum was among it.
-bool ThrowAwayWaiting(HANDLE port, BYTE sumBefore)
+WriteResult Unmatched(const WriteEvents& events, int block, BYTE byte)
 {
-    bool rejection = false;
-    BYTE waiting[256];
-    // Bounded, so that a line that never falls silent cannot keep the writer here.
-    for (int round = 0; round < 16; ++round) {
-        const DWORD got = TakeWaiting(port, waiting, sizeof waiting);
-        rejection = rejection || std::any_of(waiting, waiting + got, [&](BYTE b) { return Rejects(b, sumBefore); });
-        if (got < sizeof waiting)
-            break;
-    }
-    return rejection;
+    if (events.stray)
+        events.stray({block, byte});
+    return {WriteOutcome::Unmatched, block, byte};
 }
 
 }  // namespace
@@ -80,46 +50,47 @@ unsigned DrainInput(HANDLE port, const std::function<void()>& betweenReads)
 }
 
 WriteResult WriteImage(HANDLE port, std::span<const BYTE, kHeaderSize> header,
-                       std::span<const BYTE, kBlockCount * kBlockSize> blocks,
-                       const std::function<void(int)>& beforeBlock,
-                       const std::function<void(const BlockReply&)>& afterBlock)
+                       std::span<const BYTE, kBlockCount * kBlockSize> blocks, const WriteEvents& events)
 {
     PurgeComm(port, PURGE_RXCLEAR);
-    Send(port, &kWriteCommand, 1);
-    BYTE cell = 0;
-    ReadByte(port, cell);
-    if (cell != kWriteCommand)
+    LineClock line;
+    const Clock::time_point echoDue = line.Send(port, &kWriteCommand, 1) + kByteTime;
+    const TimedByte echo = ReadByteUntil(port, std::max(Clock::now(), echoDue) + kEchoLimit);
+    if (echo.read != ByteRead::Arrived || echo.byte != kWriteCommand)
         return {WriteOutcome::NoAnswer};
+    if (echo.takenAt < echoDue)
+        return Unmatched(events, 0, echo.byte);
 
-    Send(port, header.data(), kHeaderSize);
-    BYTE sum = 0;
-    Clock::time_point blockSent{};
+    line.Send(port, header.data(), kHeaderSize);
+    Clock::time_point replyDue{};
+    Clock::time_point replyTaken{};
     for (int i = 0; i < kBlockCount; ++i) {
-        if (beforeBlock)
-            beforeBlock(i);
-        if (ThrowAwayWaiting(port, sum) && i > 0)
-            return {WriteOutcome::Rejected, i - 1};
+        if (events.stopRequested && events.stopRequested())
+            return {WriteOutcome::Interrupted, i};
+        if (events.beforeBlock)
+            events.beforeBlock(i);
+        // Every reply owed so far has come: whatever waits now was owed by nothing.
+        if (BYTE waiting = 0; TakeWaiting(port, &waiting, 1) == 1)
+            return Unmatched(events, i, waiting);
+
         const auto block = blocks.subspan(static_cast<std::size_t>(i) * kBlockSize).first<kBlockSize>();
-        sum = BlockSum(block);
-        blockSent = Clock::now();
-        Send(port, block.data(), kBlockSize);
-        Send(port, &sum, 1);
+        const BYTE sum = BlockSum(block);
+        line.Send(port, block.data(), kBlockSize);
+        replyDue = line.Send(port, &sum, 1) + kByteTime;
+        const TimedByte reply = ReadByteUntil(port, std::max(Clock::now(), replyDue) + kBlockReplyLimit);
+        if (reply.read == ByteRead::Arrived && reply.takenAt < replyDue)
+            return Unmatched(events, i, reply.byte);
+        const bool answered = reply.read == ByteRead::Arrived;
+        if (events.afterBlock)
+            events.afterBlock({i, sum, answered ? std::optional<BYTE>(reply.byte) : std::nullopt});
         // A reply that never came is not judged on a byte left from an earlier block.
-        BYTE reply = 0;
-        const bool answered = ReadBlockReply(port, reply);
-        if (afterBlock)
-            afterBlock({i, sum, answered ? std::optional<BYTE>(reply) : std::nullopt});
-        if (!answered || Rejects(reply, sum))
+        if (!answered || Rejects(reply.byte, sum))
             return {WriteOutcome::Rejected, i};
+        replyTaken = reply.takenAt;
     }
 
-    // Where the line is quicker than the device (a pseudo-terminal), the block may still have been
-    // crossing it when a stray byte was taken for its reply; the quiet check starts no earlier than
-    // the block could have reached the device, so the real reply falls inside it.
-    const auto blockCrossed = blockSent + LineTime(kBlockSize + 1);
-    const auto quietUntil = std::max(Clock::now(), blockCrossed) + kQuietCheck;
-    BYTE late = 0;
-    if (ReadUntil(port, &late, 1, quietUntil) != 0)
-        return {WriteOutcome::Rejected, kBlockCount - 1};
+    const TimedByte late = ReadByteUntil(port, std::max(replyDue, replyTaken) + kQuietAfterLast);
+    if (late.read == ByteRead::Arrived)
+        return Unmatched(events, kBlockCount - 1, late.byte);
     return {WriteOutcome::Completed};
 }

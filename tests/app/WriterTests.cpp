@@ -2,6 +2,7 @@
 // what goes on the line from which file, the four endings with their messages and the state of the
 // windows while each message shows, the drain, and the poll kept off the line.
 #include "MainWindowFixture.h"
+#include "PacedStrayCases.h"
 
 #include <QElapsedTimer>
 
@@ -146,6 +147,13 @@ struct Seen {
 
 class WriterTest : public MainWindowOnModel {
 protected:
+    // At a real line's speed: the writer judges each reply by when it can have come.
+    void SetUp() override
+    {
+        MainWindowOnModel::SetUp();
+        m_model.SetPacing(true);
+    }
+
     CManagerDlg& OpenWithWatch()
     {
         CManagerDlg& window = Open();
@@ -836,32 +844,28 @@ TEST_F(WriterTest, PacedWriteKeepsThePollOffTheLineAndThePollResumes)
     ExpectWindowsBack();
 }
 
-namespace {
-
-class LateStatusReplyTest : public WriterTest, public testing::WithParamInterface<int> {};
-
-}  // namespace
-
 // Mended: a flag reply that comes late and reads as "W" (0x57) once made the writer read every
 // block's reply one step late and report success over a rejected block. The poll asks for the
-// flags just before the click; the delay is swept over 20 runs from 100 to 252 ms. The tick's read
-// (102 ms) and the drain's silence (102 ms) put "W" at 204 ms at the earliest, and its echo is
-// awaited until 306 ms at least (the gap is a margin for a loaded machine), so the late byte lands
-// in the drain, before "W" or ahead of the echo. (The model answers in order: a reply held back
-// holds the echo back with it, so a later landing is a device that does not answer. Landings in
-// the header and between blocks are played by hand in the write command's own tests.)
-TEST_P(LateStatusReplyTest, RejectedBlockIsReportedWhereverTheLateByteLands)
+// flags just before the click; the delay is swept from 100 to 252 ms, so the late byte lands in
+// the drain, before "W", ahead of the echo or behind it. Drained, it changes nothing and block 3
+// is rejected; in the write, it leaves a reply unmatched and the write fails at block 0. Never a
+// success, never another block.
+TEST_F(WriterTest, LateStatusReplyNeverPassesForAReply)
 {
-    const int rejected = GetParam();
     OpenWithWatch();
     m_model.SetFlags(0x57);
+    // A write that ends unmatched leaves the device waiting for the rest of its block; it drops
+    // the write once the line has been quiet this long.
+    m_model.SetWriteIdleTimeout(200ms);
     const std::string path = File(MakeCod(kHeader + kSent, 21));
+    const std::vector<std::string> failedAt0{"Запись провалена на 0 блоке"};
+    const std::vector<std::string> rejectedAt3{"Запись провалена на 3 блоке"};
     for (int run = 0; run < 20; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         qk6120::Faults faults;
         faults.commands = "l";
         faults.late = std::chrono::milliseconds(100 + 8 * run);
-        faults.rejectBlock = rejected;
+        faults.rejectBlock = 3;
         m_model.SetFaults(faults);
         m_prompts.messages.clear();
         PollTickCounter() = 1;
@@ -869,14 +873,13 @@ TEST_P(LateStatusReplyTest, RejectedBlockIsReportedWhereverTheLateByteLands)
 
         ClickWrite(path);
 
-        EXPECT_EQ(m_prompts.Texts(),
-                  std::vector<std::string>{"Запись провалена на " + std::to_string(rejected) + " блоке"});
+        const std::vector<std::string> texts = m_prompts.Texts();
+        EXPECT_TRUE(texts == rejectedAt3 || texts == failedAt0) << (texts.empty() ? "" : texts[0]);
         ExpectWindowsBack();
         ASSERT_TRUE(m_model.WaitForRepliesSent(3000ms));
+        ASSERT_TRUE(m_model.WaitForWritesEnded(static_cast<std::uint64_t>(run) + 1, 3000ms));
     }
 }
-
-INSTANTIATE_TEST_SUITE_P(device, LateStatusReplyTest, testing::Values(0, 117, 239));
 
 // A line that never falls silent holds the drain for its whole 2 s bound; the window's messages
 // are dispatched meanwhile (the poll's ticks come), and no tick reaches the line.
@@ -908,3 +911,41 @@ TEST_F(WriterTest, DrainOfALineThatNeverFallsSilentKeepsTheWindowServed)
     EXPECT_EQ(m_prompts.Texts(), std::vector<std::string>{kNoAnswer}) << "the device is still busy with its reply";
     ExpectWindowsBack();
 }
+
+namespace {
+
+class PacedStrayTest : public WriterTest, public testing::WithParamInterface<PacedStrayCase> {};
+
+}  // namespace
+
+// On a line at the real speed, one unasked byte anywhere in the write never lets it end in
+// success: the message names the block where the stray byte or the rejection was seen, and the
+// model's log shows the byte went out where the case put it.
+TEST_P(PacedStrayTest, NeverASuccessWhereAStrayByteOrARejectionHappened)
+{
+    const PacedStrayCase& c = GetParam();
+    OpenWithWatch();
+    m_model.SetFaults(c.faults);
+
+    ClickWrite(File(MakeCod(kHeader + kSent, 5)));
+
+    ASSERT_EQ(seen.size(), 1u);
+    if (c.failedBlock < 0) {
+        EXPECT_EQ(seen[0].text, "Запись успешно завершена");
+    } else {
+        EXPECT_EQ(seen[0].text, "Запись провалена на " + std::to_string(c.failedBlock) + " блоке");
+        EXPECT_FALSE(seen[0].progressUp);
+    }
+    ExpectWindowsBack();
+    m_model.WaitForRepliesSent(2000ms);
+    const Bytes sent = m_model.Sent();
+    ASSERT_GE(sent.size(), c.sentPrefix.size());
+    EXPECT_TRUE(std::equal(c.sentPrefix.begin(), c.sentPrefix.end(), sent.begin()));
+    const std::vector<qk6120::Note> notes = m_model.Notes();
+    EXPECT_EQ(std::any_of(notes.begin(), notes.end(),
+                          [](const qk6120::Note& n) { return n.text.find("unasked byte") != std::string::npos; }),
+              c.straySent);
+}
+
+INSTANTIATE_TEST_SUITE_P(paced, PacedStrayTest, testing::ValuesIn(PacedStrayCases()),
+                         [](const auto& paramInfo) { return paramInfo.param.name; });

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <cmath>
 #include <limits>
 
@@ -105,6 +107,7 @@ TEST(WriteReport, PlainLinesEveryTenthAndOutcomes)
     EXPECT_EQ(JsonResultEvent(rejected), "{\"event\":\"result\",\"port\":\"Com2\",\"ok\":false,\"error\":\"rejected\","
                                          "\"block\":117,\"message\":\"the device rejected block 117\"}");
     EXPECT_EQ(JsonBlockEvent("Com1", 5), "{\"event\":\"block\",\"port\":\"Com1\",\"block\":5}");
+    EXPECT_EQ(JsonStrayEvent("Com1", 0, 0x57), "{\"event\":\"stray\",\"port\":\"Com1\",\"block\":0,\"byte\":87}");
 
     const PortResult busy{"Com3", ExitCode::PortBusy, -1, "busy"};
     EXPECT_EQ(OverallCode({ok, ok}), ExitCode::Ok);
@@ -129,9 +132,13 @@ TEST(WriteReport, EachEndingOfTheWriteCommandGetsItsCode)
         {{WriteOutcome::Rejected, 117}, BYTE{'B'}, false, ExitCode::Rejected, 117, "rejected block 117"},
         {{WriteOutcome::Rejected, 3}, std::nullopt, false, ExitCode::Rejected, 3, "stopped answering at block 3"},
         {{WriteOutcome::Rejected, 100}, std::nullopt, true, ExitCode::Io, 100, "hang-up) at block 100"},
+        {{WriteOutcome::Unmatched, 101, BYTE{0x06}}, BYTE{'O'}, false, ExitCode::Rejected, 101,
+         "replies could not be matched to its blocks: an unasked byte 0x06 came at block 101"},
+        {{WriteOutcome::Interrupted, 57}, BYTE{'O'}, false, ExitCode::TerminateSignal, 57, "interrupted at block 57"},
     };
     for (const auto& c : cases) {
-        const PortResult judged = JudgeWrite("Com2", c.result, c.lastReply, c.lineLost);
+        const int signal = c.code == ExitCode::TerminateSignal ? SIGTERM : 0;
+        const PortResult judged = JudgeWrite("Com2", c.result, c.lastReply, c.lineLost, signal);
         EXPECT_EQ(judged.code, c.code) << c.message;
         EXPECT_EQ(judged.block, c.block) << c.message;
         EXPECT_NE(judged.message.find(c.message), std::string::npos) << judged.message;
@@ -160,4 +167,5 @@ TEST(Journal, OneLinePerBlockWithSumReplyAndTime)
     EXPECT_EQ(JournalLine("Com2", {117, 0x3A, BYTE{0x4F}}, 129), "Com2 block=117 sum=0x3A reply=0x4F ms=129");
     EXPECT_EQ(JournalLine("/dev/ttyUSB0", {0, 0x00, std::nullopt}, 1000),
               "/dev/ttyUSB0 block=0 sum=0x00 reply=none ms=1000");
+    EXPECT_EQ(JournalStrayLine("Com2", {101, 0x06}), "Com2 block=101 stray=0x06");
 }

@@ -11,6 +11,8 @@ public:
     ModelLine()
     {
         std::string error;
+        // At a real line's speed: the write command judges each reply by when it can have come.
+        model.SetPacing(true);
         if (!model.OpenPty(&error) || !model.Start())
             throw std::runtime_error("device model: " + error);
     }

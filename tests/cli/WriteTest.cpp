@@ -1,8 +1,9 @@
 // write as a production line runs it: the real kovractl against device models on pseudo-
-// terminals, unpaced. What each model received, byte for byte, the exit code, the JSON outcome
+// terminals paced as a 9600-baud line. What each model received, byte for byte, the exit code, the JSON outcome
 // per port and the journal.
 #include "Kovractl.h"
 #include "ModelLine.h"
+#include "WriteImages.h"
 
 #include "ImageTestSupport.h"
 #include "Pty.h"
@@ -26,46 +27,6 @@ using namespace std::chrono_literals;
 using qk6120::Bytes;
 
 namespace {
-
-constexpr std::size_t kHeader = 256;
-constexpr std::size_t kBlock = 128;
-constexpr std::size_t kBlocks = 240;
-
-std::uint8_t Sum(const std::uint8_t* block)
-{
-    unsigned sum = 0;
-    for (std::size_t i = 0; i < kBlock; ++i)
-        sum += block[i];
-    return static_cast<std::uint8_t>(sum);
-}
-
-// A full COD image of random bytes; no block sums to "B", so only the model's faults reject.
-std::string MakeCod(std::uint32_t seed)
-{
-    std::mt19937 random(seed);
-    std::string cod(kHeader + kBlock * kBlocks, '\0');
-    for (char& c : cod)
-        c = static_cast<char>(random());
-    for (std::size_t start = kHeader; start + kBlock <= cod.size(); start += kBlock)
-        if (Sum(reinterpret_cast<const std::uint8_t*>(&cod[start])) == 'B')
-            ++cod[start];
-    return cod;
-}
-
-// The bytes of a write as they cross the line: "W", the header, then each block and its sum.
-Bytes Framed(const std::string& cod, std::size_t blocks)
-{
-    Bytes line;
-    line.reserve(1 + kHeader + blocks * (kBlock + 1));
-    line.push_back('W');
-    line.insert(line.end(), cod.begin(), cod.begin() + kHeader);
-    for (std::size_t k = 0; k < blocks; ++k) {
-        const auto* block = reinterpret_cast<const std::uint8_t*>(&cod[kHeader + k * kBlock]);
-        line.insert(line.end(), block, block + kBlock);
-        line.push_back(Sum(block));
-    }
-    return line;
-}
 
 Bytes ReceivedOnceSettled(qk6120::DeviceModel& model, std::size_t expected)
 {
@@ -178,9 +139,10 @@ TEST(WriteHangUp, LineLostMidWriteEndsWithIoAtOnceWithoutSpinning)
     EXPECT_TRUE(line.model.IsHungUp());
     EXPECT_NE(run.out.find("\"error\":\"io\",\"block\":100,"), std::string::npos) << run.out;
     EXPECT_NE(run.err.find("hang-up"), std::string::npos) << run.err;
-    // Unpaced, the hundred blocks take a fraction of a second; the model closes the line within
-    // its second, and the tool must end soon after, not wait out reply limits or spin.
-    EXPECT_LT(run.seconds, 3.0);
+    // The hundred blocks take their line time (about 15 s); the model closes the line within its
+    // second, and the tool must end soon after, not wait out reply limits or spin.
+    const double lineSeconds = (1 + 256 + 100 * 129 + 101) * 11.0 / 9600;
+    EXPECT_LT(run.seconds, lineSeconds + 3.0);
     EXPECT_LT(run.cpuSeconds, 1.0);
 }
 

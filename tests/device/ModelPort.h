@@ -14,6 +14,8 @@ public:
     ModelPort()
     {
         std::string error;
+        // At a real line's speed: the write command judges each reply by when it can have come.
+        model.SetPacing(true);
         if (!model.OpenPty(&error) || !model.Start())
             throw std::runtime_error("device model: " + error);
         port = CreateFileA(model.SlavePath().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,

@@ -87,7 +87,9 @@ TEST(simParts, CommandLineFillsStateAndFaults)
                                       "--hangup-after",
                                       "0",
                                       "--silent-after-echo",
-                                      "--pace"};
+                                      "--stray",
+                                      "100:06",
+                                      "--no-pace"};
     std::vector<char*> argv;
     for (std::string& word : words)
         argv.push_back(word.data());
@@ -110,7 +112,34 @@ TEST(simParts, CommandLineFillsStateAndFaults)
     EXPECT_EQ(line.faults.hangUpAfterBlocks, 0);
     EXPECT_TRUE(line.faults.silentAfterEcho);
     EXPECT_FALSE(line.faults.silent);
+    EXPECT_EQ(line.faults.stray, qk6120::Faults::Stray::AfterBlock);
+    EXPECT_EQ(line.faults.strayBlock, 100);
+    EXPECT_EQ(line.faults.strayByte, 0x06);
+    EXPECT_FALSE(line.pace);
+}
+
+TEST(simParts, PacedUnlessToldOtherwise)
+{
+    std::vector<std::string> words = {"qk6120-sim"};
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    qk6120::CommandLine line;
+    std::string error;
+    ASSERT_TRUE(qk6120::ParseCommandLine(static_cast<int>(argv.size()), argv.data(), line, error)) << error;
     EXPECT_TRUE(line.pace);
+}
+
+TEST(simParts, StrayPlaces)
+{
+    using Stray = qk6120::Faults::Stray;
+    EXPECT_EQ(qk6120::ParseStray("echo")->where, Stray::AfterEcho);
+    EXPECT_EQ(qk6120::ParseStray("echo")->byte, 'W');
+    EXPECT_EQ(qk6120::ParseStray("header:42")->where, Stray::AfterHeader);
+    EXPECT_EQ(qk6120::ParseStray("header:42")->byte, 0x42);
+    EXPECT_EQ(qk6120::ParseStray("239")->block, 239);
+    for (const char* bad : {"240", "-1", "", "echo:", "echo:4", "echo:4243", "tail"})
+        EXPECT_FALSE(qk6120::ParseStray(bad)) << bad;
 }
 
 TEST(simParts, CommandLineRefusesBadValues)
@@ -123,6 +152,7 @@ TEST(simParts, CommandLineRefusesBadValues)
         {"--t1"},
         {"--link", "a", "--device", "b"},
         {"stray"},
+        {"--stray", "240"},
     };
     for (const auto& args : cases) {
         std::vector<std::string> words = {"qk6120-sim"};

@@ -61,12 +61,14 @@ protected:
     }
     WriteResult Write(const Image& image, std::vector<int>* announced = nullptr)
     {
+        WriteEvents events;
+        events.beforeBlock = [announced](int block) {
+            if (announced)
+                announced->push_back(block);
+        };
         return WriteImage(port, image.header,
                           std::span<const BYTE, kBlockCount * kBlockSize>(image.blocks.data(), image.blocks.size()),
-                          [announced](int block) {
-                              if (announced)
-                                  announced->push_back(block);
-                          });
+                          events);
     }
 
     HANDLE port = INVALID_HANDLE_VALUE;

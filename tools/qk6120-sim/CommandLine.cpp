@@ -24,6 +24,7 @@ enum Option {
     kVersionHex,
     kAcceptByte,
     kPace,
+    kNoPace,
     kSilent,
     kGarbage,
     kLateMs,
@@ -33,6 +34,7 @@ enum Option {
     kRejectBlock,
     kSilentAfterEcho,
     kHangUpAfter,
+    kStray,
     kSeed,
     kWriteTimeoutMs,
     kSaveImage,
@@ -55,6 +57,7 @@ const option kOptions[] = {
     {"version-hex", required_argument, nullptr, kVersionHex},
     {"accept-byte", required_argument, nullptr, kAcceptByte},
     {"pace", no_argument, nullptr, kPace},
+    {"no-pace", no_argument, nullptr, kNoPace},
     {"silent", no_argument, nullptr, kSilent},
     {"garbage", optional_argument, nullptr, kGarbage},
     {"late-ms", required_argument, nullptr, kLateMs},
@@ -64,6 +67,7 @@ const option kOptions[] = {
     {"reject-block", required_argument, nullptr, kRejectBlock},
     {"silent-after-echo", no_argument, nullptr, kSilentAfterEcho},
     {"hangup-after", required_argument, nullptr, kHangUpAfter},
+    {"stray", required_argument, nullptr, kStray},
     {"seed", required_argument, nullptr, kSeed},
     {"write-timeout-ms", required_argument, nullptr, kWriteTimeoutMs},
     {"save-image", required_argument, nullptr, kSaveImage},
@@ -171,6 +175,31 @@ std::optional<AcceptChoice> ParseAcceptByte(std::string_view text)
     return AcceptChoice{static_cast<std::uint8_t>(*value), false};
 }
 
+std::optional<StrayChoice> ParseStray(std::string_view text)
+{
+    StrayChoice choice;
+    const std::size_t colon = text.find(':');
+    const std::string_view where = text.substr(0, colon);
+    if (colon != std::string_view::npos) {
+        const auto byte = ParseHexBytes(text.substr(colon + 1));
+        if (!byte || byte->size() != 1)
+            return std::nullopt;
+        choice.byte = byte->front();
+    }
+    if (where == "echo") {
+        choice.where = Faults::Stray::AfterEcho;
+    } else if (where == "header") {
+        choice.where = Faults::Stray::AfterHeader;
+    } else {
+        const auto block = ParseInteger(where, 0, 239);
+        if (!block)
+            return std::nullopt;
+        choice.where = Faults::Stray::AfterBlock;
+        choice.block = static_cast<int>(*block);
+    }
+    return choice;
+}
+
 bool ParseCommandLine(int argc, char** argv, CommandLine& out, std::string& error)
 {
     optind = 0;  // a fresh scan, also when called more than once in a process
@@ -251,6 +280,9 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& out, std::string& erro
         case kPace:
             out.pace = true;
             break;
+        case kNoPace:
+            out.pace = false;
+            break;
         case kSilent:
             out.faults.silent = true;
             break;
@@ -301,6 +333,15 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& out, std::string& erro
             if (!value)
                 return bad("expected a block count 0 to 240");
             out.faults.hangUpAfterBlocks = static_cast<int>(*value);
+            break;
+        }
+        case kStray: {
+            const auto choice = ParseStray(arg);
+            if (!choice)
+                return bad("expected echo, header or a block 0 to 239, then optionally :HH");
+            out.faults.stray = choice->where;
+            out.faults.strayBlock = choice->block;
+            out.faults.strayByte = choice->byte;
             break;
         }
         case kSeed: {
@@ -354,7 +395,10 @@ const char* Usage()
            "Line:\n"
            "  --link PATH            make PATH a symbolic link to the pseudo-terminal's slave\n"
            "  --device PATH          serve this serial device instead of a pseudo-terminal\n"
-           "  --pace                 take as long as 9600 baud 8N2 (1.1458 ms a byte, both ways)\n"
+           "  --pace                 take as long as 9600 baud 8N2 (1.1458 ms a byte, both ways;\n"
+           "                         the default)\n"
+           "  --no-pace              as quick as the pseudo-terminal: replies come sooner than any\n"
+           "                         real line can carry them, and a write judges them stray\n"
            "State:\n"
            "  --t1 .. --t4 X         one reading (defaults 23.5, 5, 123.456, -0.04)\n"
            "  --readings A,B,C,D     readings from T1 on\n"
@@ -374,6 +418,8 @@ const char* Usage()
            "  --reject-block K       answer \"B\" to block K of every write\n"
            "  --silent-after-echo    echo \"W\", then answer no block\n"
            "  --hangup-after K       close the line once K blocks are answered (0: after the echo)\n"
+           "  --stray WHERE[:HH]     one unasked byte (default 57, \"W\") in every write, after the\n"
+           "                         echo, the header, or the reply to block WHERE: echo|header|0..239\n"
            "  --seed N               seed of the random garbage (default 1)\n"
            "Records:\n"
            "  --write-timeout-ms N   drop a write after N ms without a byte (default 2000; 0 never)\n"

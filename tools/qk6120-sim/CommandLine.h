@@ -20,7 +20,7 @@ struct CommandLine {
     std::string log;
     DeviceState state;
     Faults faults;
-    bool pace = false;
+    bool pace = true;  // a real line's speed unless --no-pace
     bool animate = false;
     bool help = false;
     std::optional<long long> writeTimeoutMs;
@@ -42,6 +42,15 @@ struct AcceptChoice {
     std::uint8_t byte = 'O';
     bool echoSum = false;
 };
+struct StrayChoice {
+    Faults::Stray where = Faults::Stray::None;
+    int block = 0;
+    std::uint8_t byte = 'W';
+};
+// "echo", "header" or a block number 0..239, optionally followed by ":" and the byte in hex:
+// "header", "100:06".
+std::optional<StrayChoice> ParseStray(std::string_view text);
+
 // "sum" echoes the block's sum; one character stands for itself; anything longer is a number.
 std::optional<AcceptChoice> ParseAcceptByte(std::string_view text);
 

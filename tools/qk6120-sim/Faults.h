@@ -26,6 +26,12 @@ struct Faults {
     int rejectBlock = -1;          // answer "B" to block k (0..239) whatever its sum
     bool silentAfterEcho = false;  // echo "W", then take header and blocks without a word
     int hangUpAfterBlocks = -1;    // close the line once k blocks have been answered (0: after the echo)
+    // One unasked byte in every write, sent where `stray` says: right behind the echo of "W",
+    // once the header has been taken, or right behind the reply to block strayBlock.
+    enum class Stray { None, AfterEcho, AfterHeader, AfterBlock };
+    Stray stray = Stray::None;
+    int strayBlock = 0;
+    std::uint8_t strayByte = 'W';
 
     std::uint32_t seed = 1;  // random garbage is drawn from this seed, so runs repeat
 };

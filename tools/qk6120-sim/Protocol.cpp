@@ -43,8 +43,7 @@ Action Protocol::Take(std::uint8_t byte, const DeviceState& state, const Faults&
     case Phase::Command:
         return TakeCommand(byte, state, faults);
     case Phase::Header:
-        TakeHeaderByte(byte);
-        return {};
+        return TakeHeaderByte(byte, faults);
     case Phase::Block:
         return TakeBlockByte(byte, state, faults);
     }
@@ -95,6 +94,8 @@ Action Protocol::TakeCommand(std::uint8_t byte, const DeviceState& state, const 
     ++m_counters.writesStarted;
     m_phase = Phase::Header;
     AddNote("write started");
+    if (faults.stray == Faults::Stray::AfterEcho)
+        AddStray(faults, "the echo", action);
     if (faults.hangUpAfterBlocks == 0) {
         action.hangUp = true;
         EndWrite(WriteEnd::HungUp, action);
@@ -102,14 +103,24 @@ Action Protocol::TakeCommand(std::uint8_t byte, const DeviceState& state, const 
     return action;
 }
 
-void Protocol::TakeHeaderByte(std::uint8_t byte)
+Action Protocol::TakeHeaderByte(std::uint8_t byte, const Faults& faults)
 {
     WriteRecord& write = m_writes.back();
     write.header.push_back(byte);
+    Action action;
     if (write.header.size() == kHeaderSize) {
         m_phase = Phase::Block;
         m_block.clear();
+        if (faults.stray == Faults::Stray::AfterHeader)
+            AddStray(faults, "the header", action);
     }
+    return action;
+}
+
+void Protocol::AddStray(const Faults& faults, const std::string& after, Action& action)
+{
+    action.reply.push_back(faults.strayByte);
+    AddNote("unasked byte " + Hex(faults.strayByte) + " sent after " + after);
 }
 
 Action Protocol::TakeBlockByte(std::uint8_t byte, const DeviceState& state, const Faults& faults)
@@ -152,6 +163,9 @@ Action Protocol::TakeBlockByte(std::uint8_t byte, const DeviceState& state, cons
         EndWrite(WriteEnd::Rejected, action);
     else if (write.BlockCount() == kBlockCount)
         EndWrite(WriteEnd::Complete, action);
+
+    if (faults.stray == Faults::Stray::AfterBlock && faults.strayBlock == index)
+        AddStray(faults, "the reply to block " + std::to_string(index), action);
 
     const bool hangUpNow = faults.hangUpAfterBlocks == index + 1;
     if (hangUpNow && write.end != WriteEnd::Rejected) {

@@ -46,7 +46,8 @@ private:
     enum class Phase { Command, Header, Block };
 
     Action TakeCommand(std::uint8_t byte, const DeviceState& state, const Faults& faults);
-    void TakeHeaderByte(std::uint8_t byte);
+    Action TakeHeaderByte(std::uint8_t byte, const Faults& faults);
+    void AddStray(const Faults& faults, const std::string& after, Action& action);
     Action TakeBlockByte(std::uint8_t byte, const DeviceState& state, const Faults& faults);
     void EndWrite(WriteEnd end, Action& action);
     void AddNote(std::string text);

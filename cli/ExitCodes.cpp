@@ -59,7 +59,8 @@ const char* KindMeaning(ExitCode code)
     case ExitCode::PortBusy:
         return "another program holds the port";
     case ExitCode::Rejected:
-        return "the device rejected a block, or stopped answering, mid-write (the block is named)";
+        return "the device rejected a block, stopped answering, or sent a byte that cannot be its reply, "
+               "mid-write (the block is named)";
     case ExitCode::NoPermission:
         return "the port cannot be opened for lack of permission";
     case ExitCode::HangUpSignal:

@@ -85,9 +85,12 @@ std::string CommandHelp(const std::string& command)
                "               --port may be given several times: every device is written at once, one\n"
                "               writer per port, all with the same image; the exit code is 0 only when all\n"
                "               succeeded, else that of the first port (in the order given) that failed\n"
-               "  --json       JSON lines on stdout: start, block and one result per port\n"
+               "  --json       JSON lines on stdout: start, block, stray and one result per port\n"
                "  --journal F  append one line per block sent: port, block, sum, reply byte, milliseconds\n"
-               "On a terminal, a progress bar per port on stderr; into a pipe, a line every tenth.\n";
+               "On a terminal, a progress bar per port on stderr; into a pipe, a line every tenth.\n"
+               "A byte that cannot be a block's reply (it came before the block could cross the line, or\n"
+               "where no reply was owed) fails the write at that block. SIGINT, SIGTERM and SIGHUP stop\n"
+               "the write once the block on the line is answered.\n";
     } else {
         return ToolHelp();
     }

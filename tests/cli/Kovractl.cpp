@@ -81,7 +81,7 @@ RunResult RunKovractl(const std::vector<std::string>& args, const RunOptions& op
     while (open > 0) {
         if (options.interruptAfterMs > 0 && !interrupted &&
             std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(options.interruptAfterMs)) {
-            kill(pid, SIGINT);
+            kill(pid, options.interruptSignal);
             interrupted = true;
         }
         const auto left =

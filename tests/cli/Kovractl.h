@@ -10,7 +10,8 @@ struct RunOptions {
     int stdoutFd = -1;                     // given: the child's stdout goes there (a terminal, say)
     int stderrFd = -1;                     // given: the child's stderr goes there
     int timeoutSeconds = 60;               // the child is killed after this
-    int interruptAfterMs = 0;              // given: SIGINT (Ctrl-C) this long after the start
+    int interruptAfterMs = 0;              // given: interruptSignal this long after the start
+    int interruptSignal = 2;               // SIGINT (Ctrl-C) unless another is named
 };
 
 struct RunResult {

@@ -15,13 +15,16 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <random>
 #include <set>
+#include <thread>
 
 using namespace std::chrono_literals;
 using qk6120::Bytes;
@@ -289,11 +292,23 @@ TEST(WriteProgress, BarsOnATerminalPlainLinesIntoAPipe)
     ASSERT_GE(slave, 0);
     RunOptions onTerminal;
     onTerminal.stderrFd = slave;
+    // The terminal is read as the write goes: a paced write redraws for half a minute, more than
+    // a terminal holds unread.
+    std::string shown;
+    std::atomic<bool> written{false};
+    std::thread reader([&] {
+        while (!written) {
+            const Bytes bytes = terminal.Receive(1 << 16, 100);
+            shown.append(bytes.begin(), bytes.end());
+        }
+        const Bytes rest = terminal.Receive(1 << 20, 200);
+        shown.append(rest.begin(), rest.end());
+    });
     const RunResult bars = RunKovractl({"write", dir / "6120fw.cod", "--port", line.Path()}, onTerminal);
+    written = true;
+    reader.join();
     close(slave);
     EXPECT_EQ(bars.exitCode, 0);
-    const Bytes shownBytes = terminal.Receive(1 << 20, 200);
-    const std::string shown(shownBytes.begin(), shownBytes.end());
     EXPECT_NE(shown.find("\x1b[1A"), std::string::npos) << "redrawn in place";
     EXPECT_NE(shown.find("240/240  100%"), std::string::npos) << shown;
     EXPECT_NE(shown.find("[####"), std::string::npos) << shown;
@@ -307,4 +322,50 @@ TEST(WriteProgress, BarsOnATerminalPlainLinesIntoAPipe)
                            std::to_string(done * 100 / 240) + "%)");
     EXPECT_EQ(Lines(plain.err), expected);
     EXPECT_EQ(plain.out, line.Path() + ": written\n");
+}
+
+// A signal during the write lets the block on the line finish, then ends the write in order: the
+// JSON result and the journal say where it stopped, the scratch folder of the HEX source is gone,
+// and the exit code names the signal.
+TEST(WriteSignals, EndTheWriteAfterTheBlockOnTheLine)
+{
+    const struct {
+        int signal;
+        int exitCode;
+    } cases[] = {{SIGTERM, 143}, {SIGINT, 130}, {SIGHUP, 129}};
+    ScratchDir dir;
+    std::string hex;
+    for (unsigned at = 0; at < 4096; at += 16)
+        hex += HexRecord(0, at, std::vector<std::uint8_t>(16, static_cast<std::uint8_t>(at / 16)));
+    hex += HexEnd();
+    WriteWholeFile(dir / "fw.hex", hex);
+    std::filesystem::create_directory(dir / "tmp");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.signal);
+        ModelLine line;
+        RunOptions options;
+        options.environment = {"TMPDIR=" + (dir / "tmp")};
+        options.interruptAfterMs = 2000;
+        options.interruptSignal = c.signal;
+        const std::string journal = dir / ("journal-" + std::to_string(c.signal));
+
+        const RunResult run =
+            RunKovractl({"write", dir / "fw.hex", "--port", line.Path(), "--json", "--journal", journal}, options);
+
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        const std::vector<std::string> events = Lines(run.out);
+        ASSERT_FALSE(events.empty());
+        const std::string& result = events.back();
+        EXPECT_NE(result.find("\"event\":\"result\""), std::string::npos) << result;
+        EXPECT_NE(result.find("\"error\":\"interrupted\""), std::string::npos) << result;
+        const std::vector<std::string> lines = Lines(ReadWholeFile(journal));
+        ASSERT_GE(lines.size(), 2u);
+        // Every block sent was answered before the write stopped: k blocks, then "at block k".
+        EXPECT_EQ(lines.back(), line.Path() + " interrupted at block " + std::to_string(lines.size() - 1));
+        EXPECT_NE(result.find("\"block\":" + std::to_string(lines.size() - 1) + ","), std::string::npos) << result;
+        line.model.WaitForRepliesSent(2s);
+        EXPECT_EQ(line.model.Received().size(), 1 + kHeader + (lines.size() - 1) * (kBlock + 1))
+            << "the block on the line was finished, and no other sent";
+        EXPECT_TRUE(std::filesystem::is_empty(dir / "tmp")) << "scratch files left behind";
+    }
 }

@@ -5,4 +5,6 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh build
 cd build
-ctest --output-on-failure --timeout 300 -j2
+# Most serial tests spend their time waiting on a line paced at 9600 baud, so more of them run
+# at once than there are cores.
+ctest --output-on-failure --timeout 300 -j6

@@ -24,6 +24,7 @@ BYTE CManagerDlg::OpenPort()
         CloseHandle(m_hComm);
         m_hComm = INVALID_HANDLE_VALUE;
     }
+    m_lineRecord = LineRecord{};
     m_hComm = CreateFileA(m_strPort, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                           FILE_FLAG_NO_BUFFERING | FILE_ATTRIBUTE_NORMAL, nullptr);
     if (m_hComm == INVALID_HANDLE_VALUE) {

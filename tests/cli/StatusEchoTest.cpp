@@ -106,6 +106,52 @@ TEST(StatusWatch, RepeatsRoundsIntoAPipeUntilInterrupted)
         EXPECT_EQ(round + "\n", kFullJson);
 }
 
+// The value of key in one JSON line of status, as printed: up to the next key or the end.
+std::string JsonField(const std::string& json, const std::string& key)
+{
+    const std::string name = "\"" + key + "\":";
+    const std::size_t start = json.find(name);
+    if (start == std::string::npos)
+        return "(missing)";
+    const std::size_t from = start + name.size();
+    std::size_t end = json.find(",\"", from);
+    if (end == std::string::npos)
+        end = json.rfind('}');
+    return json.substr(from, end - from);
+}
+
+// A version reply that trickles in long after its round has ended is never read as a later
+// round's readings, flags or battery: each field shows the device's value or null.
+TEST(StatusWatch, ATricklingVersionReplyNeverBecomesALaterRoundsValues)
+{
+    ModelLine line;
+    ServeKnownValues(line.model);
+    const std::string sevens(16, '7');  // 0x37: flags 3 and 4, a battery of 69.08 V
+    line.model.SetVersion(std::string_view(sevens));
+    line.model.SetPacing(true);
+    qk6120::Faults trickle;
+    trickle.commands = "V";
+    trickle.trickle = std::chrono::milliseconds(95);
+    line.model.SetFaults(trickle);
+    RunOptions options;
+    options.interruptAfterMs = 2500;
+    const RunResult run = RunKovractl({"status", "--port", line.Path(), "--watch", "--json"}, options);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> rounds = Lines(run.out);
+    ASSERT_GE(rounds.size(), 3u) << run.out;
+    const std::pair<const char*, const char*> device[] = {
+        {"t1", "22.8"},         {"t2", "-5.5"},        {"t3", "123.46"},
+        {"t4", "0.5"},          {"flags", "[true,false,true,false]"},
+        {"battery_raw", "870"}, {"battery_v", "4.25"}, {"version", "\"7777777777777777\""},
+    };
+    for (std::size_t i = 0; i < rounds.size(); ++i)
+        for (const auto& [key, value] : device) {
+            const std::string shown = JsonField(rounds[i], key);
+            EXPECT_TRUE(shown == value || shown == "null") << "round " << i << " " << key << ": " << shown;
+        }
+    EXPECT_EQ(JsonField(rounds[0], "flags"), "[true,false,true,false]") << "the first round is clean";
+}
+
 struct EchoCase {
     const char* name;
     qk6120::Faults faults;

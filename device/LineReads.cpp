@@ -46,8 +46,7 @@ DWORD Read(HANDLE port, BYTE* buffer, DWORD count, const COMMTIMEOUTS& timeouts,
 
 }  // namespace
 
-DWORD ReadUntil(HANDLE port, BYTE* buffer, DWORD count, std::chrono::steady_clock::time_point until,
-                bool* lineFailed)
+DWORD ReadUntil(HANDLE port, BYTE* buffer, DWORD count, std::chrono::steady_clock::time_point until, bool* lineFailed)
 {
     if (lineFailed)
         *lineFailed = false;

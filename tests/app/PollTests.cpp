@@ -80,6 +80,13 @@ qk6120::Faults Garbage(qk6120::Bytes bytes)
     return faults;
 }
 
+qk6120::Faults Trickle(std::chrono::milliseconds gap)
+{
+    qk6120::Faults faults;
+    faults.trickle = gap;
+    return faults;
+}
+
 qk6120::Faults Late(std::chrono::milliseconds delay)
 {
     qk6120::Faults faults;
@@ -586,11 +593,7 @@ const std::string kSevens(8, '7');
 TEST_F(PollWindow, LeftoversOfAVersionReplyNeverShowAsOtherValues)
 {
     const LeftoverCase cases[] = {
-        {"trickling, a byte every 95 ms", Only("V", [] {
-             qk6120::Faults f;
-             f.trickle = 95ms;
-             return f;
-         }())},
+        {"trickling, a byte every 95 ms", Only("V", Trickle(95ms))},
         {"late into the flags tick's read", Only("V", Late(350ms))},
         {"a burst of noise longer than a tick", Only("V", Garbage(qk6120::Bytes(400, '7')))},
     };

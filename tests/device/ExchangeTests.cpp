@@ -309,14 +309,13 @@ TEST_P(LeftoverTest, NeverBecomeTheNextReplies)
     EXPECT_EQ(QueryVersion(port, record), std::optional<std::string>(kSevens));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    device, LeftoverTest,
-    testing::Values(LeftoverCase{"TricklingOneByteIn95ms", Trickle(95ms)},
-                    LeftoverCase{"LateIntoTheFlagsRead", Late(150ms)},
-                    LeftoverCase{"LateIntoTheBatteryRead", Late(300ms)},
-                    LeftoverCase{"GarbageBurstForAnEcho", Garbage(qk6120::Bytes(60, '7'))},
-                    LeftoverCase{"EchoedTextWithGarbageBehind", Garbage(EchoedSevensThenMore())}),
-    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P(device, LeftoverTest,
+                         testing::Values(LeftoverCase{"TricklingOneByteIn95ms", Trickle(95ms)},
+                                         LeftoverCase{"LateIntoTheFlagsRead", Late(150ms)},
+                                         LeftoverCase{"LateIntoTheBatteryRead", Late(300ms)},
+                                         LeftoverCase{"GarbageBurstForAnEcho", Garbage(qk6120::Bytes(60, '7'))},
+                                         LeftoverCase{"EchoedTextWithGarbageBehind", Garbage(EchoedSevensThenMore())}),
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // A line that never falls quiet takes no command: each exchange waits within its budget for the
 // quiet that does not come, gives no value and sends nothing into the noise.

@@ -3,6 +3,7 @@
 // conversion's in image/.
 #pragma once
 
+#include "device/LineRecord.h"
 #include "platform/afx/Controls.h"
 #include "platform/afx/Dialog.h"
 #include "platform/comm/Comm.h"
@@ -26,6 +27,8 @@ public:
     CProgressDlg* m_pProgress = nullptr;
     HANDLE m_hComm = INVALID_HANDLE_VALUE;
     COMMTIMEOUTS m_timeouts{};
+    // What the status exchanges learnt of m_hComm's line; begun afresh with every open.
+    LineRecord m_lineRecord;
     CDateTimeCtrl m_ctlArchiveDate;
     CProgressCtrl m_ctlBattery;
     CButton m_btnWrite;

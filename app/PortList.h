@@ -1,11 +1,8 @@
 // The port list and the choice remembered in the profile.
 #pragma once
 
+#include "device/RememberedPort.h"
 #include "platform/afx/Controls.h"
-
-inline constexpr const char* kPortSection = "DATA";
-inline constexpr const char* kPortEntry = "kovra_port";
-inline constexpr int kDefaultPortIndex = 1;  // a first start selects "Com2"
 
 // Fills the list with "Com1" to "Com4", selects index (an index outside 0..3 selects nothing)
 // and gives the selected entry's name, empty when nothing is selected.

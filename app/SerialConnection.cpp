@@ -1,5 +1,6 @@
 // The main window's serial connection: opening the chosen port and reopening it on a new choice.
 #include "device/PortSettings.h"
+#include "device/RememberedPort.h"
 
 #include "ManagerDlg.h"
 #include "PortList.h"
@@ -10,10 +11,12 @@
 
 namespace {
 
-// The window's message stays as it always was; the reason goes to stderr for whoever looks.
+// The window's message stays as it always was; the reason goes to stderr for whoever looks. With
+// no name the remembered choice named no port, and the line says what the profile holds instead.
 void ReportPortFailure(const CString& portName, DWORD error)
 {
-    std::fprintf(stderr, "%s: %s\n", AfxGetAppName(), PortFailureText(portName.str(), error).c_str());
+    const std::string reason = portName.IsEmpty() ? UnchosenPortText() : PortFailureText(portName.str(), error);
+    std::fprintf(stderr, "%s: %s\n", AfxGetAppName(), reason.c_str());
 }
 
 }  // namespace
@@ -24,6 +27,7 @@ BYTE CManagerDlg::OpenPort()
         CloseHandle(m_hComm);
         m_hComm = INVALID_HANDLE_VALUE;
     }
+    m_lineRecord = LineRecord{};
     m_hComm = CreateFileA(m_strPort, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                           FILE_FLAG_NO_BUFFERING | FILE_ATTRIBUTE_NORMAL, nullptr);
     if (m_hComm == INVALID_HANDLE_VALUE) {

@@ -52,7 +52,7 @@ void CManagerDlg::ExchangeStatus(int phase)
 {
     switch (phase) {
     case 0: {
-        const Readings readings = QueryReadings(m_hComm);
+        const Readings readings = QueryReadings(m_hComm, m_lineRecord);
         CString* texts[4] = {&m_strT1, &m_strT2, &m_strT3, &m_strT4};
         for (int i = 0; i < 4; ++i)
             if (readings[static_cast<std::size_t>(i)])
@@ -60,7 +60,7 @@ void CManagerDlg::ExchangeStatus(int phase)
         break;
     }
     case 1:
-        if (const auto flags = QueryFlags(m_hComm)) {
+        if (const auto flags = QueryFlags(m_hComm, m_lineRecord)) {
             const auto bits = FlagBits(*flags);
             m_bFlag1 = bits[0];
             m_bFlag2 = bits[1];
@@ -69,13 +69,13 @@ void CManagerDlg::ExchangeStatus(int phase)
         }
         break;
     case 2:
-        if (const auto raw = QueryBattery(m_hComm)) {
+        if (const auto raw = QueryBattery(m_hComm, m_lineRecord)) {
             m_ctlBattery.SetPos(*raw);
             m_strVoltage = VoltageText(*raw);
         }
         break;
     default:
-        if (const auto version = QueryVersion(m_hComm))
+        if (const auto version = QueryVersion(m_hComm, m_lineRecord))
             m_strVersion = Cp1251ToUtf8(*version);
         break;
     }
@@ -83,6 +83,6 @@ void CManagerDlg::ExchangeStatus(int phase)
 
 void CManagerDlg::OnTest()
 {
-    if (EchoTest(m_hComm))
+    if (EchoTest(m_hComm, m_lineRecord))
         AfxMessageBox("OK!!!", MB_OK);
 }

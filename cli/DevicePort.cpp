@@ -1,18 +1,10 @@
 #include "DevicePort.h"
 
 #include "device/PortSettings.h"
+#include "device/RememberedPort.h"
 #include "platform/afx/WinApp.h"
 
 #include <utility>
-
-namespace {
-
-// Where kovra keeps its port choice: the index of "Com1".."Com4" in its list.
-constexpr const char* kPortSection = "DATA";
-constexpr const char* kPortEntry = "kovra_port";
-constexpr int kDefaultPortIndex = 1;
-
-}  // namespace
 
 DevicePort::~DevicePort()
 {
@@ -68,7 +60,5 @@ std::string RememberedPort()
     const CWinApp* app = AfxGetApp();
     const int index =
         app ? static_cast<int>(app->GetProfileInt(kPortSection, kPortEntry, kDefaultPortIndex)) : kDefaultPortIndex;
-    if (index < 0 || index > 3)
-        return {};
-    return "Com" + std::to_string(index + 1);
+    return PortNameAt(index);
 }

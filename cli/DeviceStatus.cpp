@@ -12,13 +12,13 @@ bool DeviceStatus::AnyAnswer() const
     return flags || battery || version;
 }
 
-DeviceStatus QueryStatus(HANDLE port)
+DeviceStatus QueryStatus(HANDLE port, LineRecord& line)
 {
     DeviceStatus status;
-    status.readings = QueryReadings(port);
-    status.flags = QueryFlags(port);
-    status.battery = QueryBattery(port);
-    status.version = QueryVersion(port);
+    status.readings = QueryReadings(port, line);
+    status.flags = QueryFlags(port, line);
+    status.battery = QueryBattery(port, line);
+    status.version = QueryVersion(port, line);
     return status;
 }
 

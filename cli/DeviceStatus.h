@@ -16,8 +16,9 @@ struct DeviceStatus {
     bool AnyAnswer() const;
 };
 
-// "t", "l", "b" and "V", in the window's order.
-DeviceStatus QueryStatus(HANDLE port);
+// "t", "l", "b" and "V", in the window's order; line carries what one round learnt of the line to
+// the next.
+DeviceStatus QueryStatus(HANDLE port, LineRecord& line);
 
 // Lines as the window shows the values ("T1 = 22.8", "4.35V"...); "--" for what did not come.
 std::string StatusText(const DeviceStatus& status);

@@ -15,7 +15,8 @@ ExitCode RunEcho(const Arguments& arguments)
         Console::Error(port.FailureText());
         return port.FailureCode();
     }
-    if (!EchoTest(port.Handle())) {
+    LineRecord line;
+    if (!EchoTest(port.Handle(), line)) {
         Console::Error(name + ": the device does not answer: no echo to \"E\"");
         return ExitCode::NoAnswer;
     }

@@ -2,12 +2,14 @@
 #include "Console.h"
 #include "DevicePort.h"
 
+#include "device/RememberedPort.h"
+
 std::string ChosenPort(const Arguments& arguments)
 {
     if (!arguments.ports.empty())
         return arguments.ports.front();
     std::string remembered = RememberedPort();
     if (remembered.empty())
-        Console::Error("kovra remembers no port; name one with --port");
+        Console::Error(UnchosenPortText() + "; name one with --port");
     return remembered;
 }

@@ -59,8 +59,9 @@ ExitCode RunStatus(const Arguments& arguments)
         return port.FailureCode();
     }
 
+    LineRecord line;
     if (!arguments.watch) {
-        const DeviceStatus status = QueryStatus(port.Handle());
+        const DeviceStatus status = QueryStatus(port.Handle(), line);
         if (!status.AnyAnswer()) {
             Console::Error(name + ": the device does not answer any status query");
             return ExitCode::NoAnswer;
@@ -75,7 +76,7 @@ ExitCode RunStatus(const Arguments& arguments)
     auto next = std::chrono::steady_clock::now();
     while (!g_stop) {
         SetLastError(ERROR_SUCCESS);
-        const DeviceStatus status = QueryStatus(port.Handle());
+        const DeviceStatus status = QueryStatus(port.Handle(), line);
         // An unplugged adapter answers nothing ever again: the watch ends instead of showing
         // dashes for ever.
         if (LineLostOnThisThread()) {

@@ -34,27 +34,37 @@ private:
     bool m_saved;
 };
 
-DWORD Read(HANDLE port, BYTE* buffer, DWORD count, const COMMTIMEOUTS& timeouts)
+DWORD Read(HANDLE port, BYTE* buffer, DWORD count, const COMMTIMEOUTS& timeouts, bool* lineFailed = nullptr)
 {
     SetCommTimeouts(port, &timeouts);
     DWORD got = 0;
-    ReadFile(port, buffer, count, &got, nullptr);
+    const BOOL done = ReadFile(port, buffer, count, &got, nullptr);
+    if (lineFailed)
+        *lineFailed = done == FALSE;
     return got;
 }
 
 }  // namespace
 
-DWORD ReadUntil(HANDLE port, BYTE* buffer, DWORD count, std::chrono::steady_clock::time_point until)
+DWORD ReadUntil(HANDLE port, BYTE* buffer, DWORD count, std::chrono::steady_clock::time_point until, bool* lineFailed)
 {
+    if (lineFailed)
+        *lineFailed = false;
     const KeepTimeouts keep(port);
-    if (!keep.Saved() || count == 0)
+    if (!keep.Saved()) {
+        if (lineFailed)
+            *lineFailed = true;
+        return 0;
+    }
+    if (count == 0)
         return 0;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
     // A constant of 0 with no interval would mean "wait for all bytes"; a spent budget takes only
     // what is there.
     if (left <= 0)
-        return Read(port, buffer, count, keep.With(kMaxDword, 0));
-    return Read(port, buffer, count, keep.With(0, static_cast<DWORD>(std::min<long long>(left, kMaxDword - 1))));
+        return Read(port, buffer, count, keep.With(kMaxDword, 0), lineFailed);
+    return Read(port, buffer, count, keep.With(0, static_cast<DWORD>(std::min<long long>(left, kMaxDword - 1))),
+                lineFailed);
 }
 
 DWORD TakeWaiting(HANDLE port, BYTE* buffer, DWORD count)

@@ -16,8 +16,10 @@ constexpr std::chrono::microseconds LineTime(unsigned bytes)
 }
 
 // Up to count bytes, waiting at most until `until`; returns how many arrived. A deadline already
-// passed takes only what is waiting.
-DWORD ReadUntil(HANDLE port, BYTE* buffer, DWORD count, std::chrono::steady_clock::time_point until);
+// passed takes only what is waiting. *lineFailed, when given, tells whether the read ended because
+// the line failed (a hang-up ends the wait at once) rather than by time or count.
+DWORD ReadUntil(HANDLE port, BYTE* buffer, DWORD count, std::chrono::steady_clock::time_point until,
+                bool* lineFailed = nullptr);
 
 // What is waiting in the input, up to count bytes, without waiting for more.
 DWORD TakeWaiting(HANDLE port, BYTE* buffer, DWORD count);

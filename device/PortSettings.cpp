@@ -30,6 +30,9 @@ void UseProfilePortPaths()
 
 std::string PortFailureText(const std::string& portName, DWORD error)
 {
+    // ": no such file or device" would name nothing at all.
+    if (portName.empty())
+        return "an empty port name opens no port";
     const std::string path = CommDevicePath(portName);
     std::string text = portName;
     if (!path.empty() && path != portName)

@@ -5,6 +5,15 @@
 
 namespace {
 
+// Editors on Windows start a UTF-8 file with this mark. It belongs to no line: the first section
+// header stands after it, and the mark stays where it is when the text is written back.
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+std::size_t BomLength(std::string_view text)
+{
+    return text.substr(0, kUtf8Bom.size()) == kUtf8Bom ? kUtf8Bom.size() : 0;
+}
+
 struct Line {
     std::string_view body;  // without its line ending
     std::size_t start = 0;  // offset of the line in the text
@@ -14,7 +23,7 @@ struct Line {
 std::vector<Line> SplitLines(std::string_view text)
 {
     std::vector<Line> lines;
-    std::size_t start = 0;
+    std::size_t start = BomLength(text);
     while (start < text.size()) {
         const std::size_t newline = text.find('\n', start);
         const std::size_t next = newline == std::string_view::npos ? text.size() : newline + 1;
@@ -159,7 +168,7 @@ std::optional<std::string> IniWithValue(std::string_view text, std::string_view 
         return changed;
     }
     std::string changed(text);
-    if (!changed.empty() && changed.back() != '\n')
+    if (changed.size() > BomLength(changed) && changed.back() != '\n')
         changed.append(eol);
     changed.append("[").append(section).append("]").append(eol).append(entryLine);
     return changed;

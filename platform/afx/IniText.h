@@ -2,7 +2,8 @@
 // everything else (comments, blank lines, lines of no form) kept as it stands. A value is the raw
 // text after the first '=' up to the end of its line: commas, spaces, quotes, '%' and non-ASCII
 // bytes are part of it. Sections and keys match without regard to ASCII case, as the platform's
-// profile calls do; the first of two equal keys is the one that counts.
+// profile calls do; the first of two equal keys is the one that counts. A UTF-8 byte order mark at
+// the start of the text is no part of its first line, and is kept when the text is changed.
 #pragma once
 
 #include <optional>

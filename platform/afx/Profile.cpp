@@ -6,8 +6,10 @@
 #include "IniText.h"
 #include "ProfileFiles.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -63,7 +65,11 @@ int AfxReadProfileInt(const CString& path, LPCTSTR section, LPCTSTR entry, int d
     if (!value)
         return defaultValue;
     // As the platform reads a profile integer: the leading decimal digits, 0 when there are none.
-    return static_cast<int>(std::strtol(value->c_str(), nullptr, 10));
+    // A number beyond an int stays beyond every index rather than wrapping into one (4294967297
+    // would otherwise read as 1).
+    const long long number = std::strtoll(value->c_str(), nullptr, 10);
+    return static_cast<int>(
+        std::clamp<long long>(number, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 BOOL AfxWriteProfileString(const CString& path, LPCTSTR section, LPCTSTR entry, LPCTSTR value)

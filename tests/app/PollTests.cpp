@@ -11,7 +11,9 @@
 #include <QProgressBar>
 #include <QString>
 
+#include <bit>
 #include <chrono>
+#include <cstdint>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -23,6 +25,7 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr const char* kTemplateCaption = "QK6120 Manager";
+constexpr auto kTimerPeriod = std::chrono::milliseconds(300);  // the window's poll timer
 
 // The clock as the title should show it `secondsAgo` seconds before now.
 std::string ClockNow(int secondsAgo = 0)
@@ -74,6 +77,13 @@ qk6120::Faults Garbage(qk6120::Bytes bytes)
     qk6120::Faults faults;
     faults.garbage = true;
     faults.garbageBytes = std::move(bytes);
+    return faults;
+}
+
+qk6120::Faults Trickle(std::chrono::milliseconds gap)
+{
+    qk6120::Faults faults;
+    faults.trickle = gap;
     return faults;
 }
 
@@ -140,6 +150,15 @@ protected:
         Tick();
     }
 
+    // A tick of the given phase one timer period after the tick before it, as the window's timer
+    // delivers them.
+    void TickOnTime(int phase)
+    {
+        std::this_thread::sleep_until(m_nextTick);
+        m_nextTick = std::chrono::steady_clock::now() + kTimerPeriod;
+        TickPhase(phase);
+    }
+
     void Rotation()
     {
         for (int phase = 0; phase < 4; ++phase)
@@ -155,6 +174,8 @@ protected:
 
     void ClickTest() { m_dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TEST, BN_CLICKED), 0); }
     void UserClicksFlag1() { static_cast<QAbstractButton*>(Widget(IDC_FLAG1))->click(); }
+
+    std::chrono::steady_clock::time_point m_nextTick{};
 };
 
 TEST_F(PollWindow, FirstTickShowsTheTimeAndAsksForTheReadings)
@@ -414,24 +435,31 @@ TEST_F(PollWindow, VersionWithoutItsLengthEndsAtOnce)
     EXPECT_LT(ms, 1000);
 }
 
-// A reply 150 ms late comes after its read gave up: no reading shows it in the wrong field, and
-// the next tick, 300 ms on, reads its own reply rather than the late one.
+// A reply 150 ms late comes after its read gave up: no reading shows it in the wrong field. The
+// next tick, 300 ms on, finds it waiting and throws it away rather than show its bytes as flags;
+// the flags tick after that shows the device's own.
 TEST_F(PollWindow, LateReplyNeverShowsInAnotherField)
 {
     Open();
-    m_model.SetReadings({1.0f, 2.0f, 3.0f, 4.0f});
+    // T1's first byte on the line is 0x50: taken for the flag byte it would tick flags 2 and 4.
+    const float t1 = std::bit_cast<float>(std::uint32_t{0x3F800050});
+    m_model.SetReadings({t1, 2.0f, 3.0f, 4.0f});
     m_model.SetFlags(0xA0);
     m_model.SetFaults(Only("t", Late(150ms)));
-    const auto start = std::chrono::steady_clock::now();
-    TickPhase(0);
+    TickOnTime(0);
     const std::vector<std::string> own = {"T1 = 1.0", "T2 = 2.0", "T3 = 3.0", "T4 = 4.0"};
     const std::vector<std::string> shown = Readings();
     for (std::size_t i = 0; i < 4; ++i)
         EXPECT_TRUE(shown[i].empty() || shown[i] == own[i]) << shown[i];
 
-    std::this_thread::sleep_until(start + 300ms);
-    Tick();
-    EXPECT_EQ(Flags(), (std::vector<bool>{true, false, true, false}));
+    m_model.ClearFaults();
+    const std::vector<bool> none = {false, false, false, false};
+    const std::vector<bool> device = {true, false, true, false};
+    TickOnTime(1);
+    EXPECT_TRUE(Flags() == none || Flags() == device) << "flags from the late readings";
+    for (int phase : {2, 3, 0, 1})
+        TickOnTime(phase);
+    EXPECT_EQ(Flags(), device);
 }
 
 // With a silent device each read waits out its time-out: 108 ms for a reading, 102 ms for one
@@ -537,8 +565,61 @@ TEST_F(PollWindow, EchoTestSaysOkOnlyWhenTheEchoComesBack)
             EXPECT_TRUE(m_prompts.messages.empty()) << c.name;
         }
         EXPECT_EQ(Text(IDC_T1), "") << "the echo test does not refresh the controls";
-        // A late echo is gone before the next case.
+        // A late echo is gone before the next case, and the user's next click comes after the
+        // line has been quiet for a read time-out.
         ASSERT_TRUE(m_model.WaitForRepliesSent(c.faults.late + 2000ms)) << c.name;
+        std::this_thread::sleep_for(150ms);
     }
     EXPECT_EQ(Received(), Repeat("E", static_cast<int>(cases.size())));
+}
+
+namespace {
+
+struct LeftoverCase {
+    const char* name;
+    qk6120::Faults faults;  // on the version reply only
+};
+
+// The version text: every byte of it is '7' (0x37), which as a flag byte ticks flags 3 and 4 and as
+// the battery reading is 0x3737 (69.08V).
+const std::string kSevens(8, '7');
+
+}  // namespace
+
+// With ticks at the timer's period, what is left of a version reply (trickling in, late enough to
+// land in the next tick's read, a long burst of noise) never shows as flags or battery: the boxes
+// and the voltage show the device's values or what they showed before, and the device's values
+// once the line is clean again.
+TEST_F(PollWindow, LeftoversOfAVersionReplyNeverShowAsOtherValues)
+{
+    const LeftoverCase cases[] = {
+        {"trickling, a byte every 95 ms", Only("V", Trickle(95ms))},
+        {"late into the flags tick's read", Only("V", Late(350ms))},
+        {"a burst of noise longer than a tick", Only("V", Garbage(qk6120::Bytes(400, '7')))},
+    };
+    const std::vector<bool> none = {false, false, false, false};
+    const std::vector<bool> device = {true, false, false, false};
+    for (const LeftoverCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open();
+        m_model.SetPacing(true);
+        m_model.SetVersion(std::string_view(kSevens));
+        m_model.SetFlags(0x80);
+        m_model.SetBattery(512);
+        m_model.SetFaults(c.faults);
+        TickOnTime(3);
+        m_model.ClearFaults();  // the reply already shaped keeps its fault
+        for (int tick = 0; tick < 10; ++tick) {
+            const int phase = (tick + 1) % 4;
+            TickOnTime(phase);
+            EXPECT_TRUE(Flags() == none || Flags() == device) << "tick " << tick;
+            EXPECT_TRUE(Text(IDC_VOLTAGE).empty() || Text(IDC_VOLTAGE) == "2.50V") << Text(IDC_VOLTAGE);
+        }
+        EXPECT_EQ(Flags(), device);
+        EXPECT_EQ(Text(IDC_VOLTAGE), "2.50V");
+        EXPECT_EQ(Text(IDC_VERSION), kSevens);
+        Close();
+        ASSERT_TRUE(m_model.WaitForRepliesSent(5000ms));
+        m_model.ClearLog();
+    }
 }

@@ -66,6 +66,52 @@ TEST_F(MainWindowTest, StoredIndexSelectsAndOpensItsPort)
     }
 }
 
+// Mended: a remembered value that names no port said "kovra: : no such file or device" on stderr,
+// naming nothing; and a number beyond an int wrapped into a port (4294967297 opened Com2). Now no
+// port is selected or opened, the box says what it always said, and stderr names the value as the
+// profile has it.
+TEST_F(MainWindowTest, ARememberedValueThatNamesNoPortIsNamedOnStderr)
+{
+    const std::string profile = theApp.GetProfilePath().str();
+    for (const std::string value : {"9", "-1", "4", "99999999999999999999", "4294967297", "-4294967295"}) {
+        SCOPED_TRACE(value);
+        theApp.WriteProfileString("DATA", "kovra_port", value.c_str());
+        m_prompts.messages.clear();
+        ::testing::internal::CaptureStderr();
+        CManagerDlg& dlg = Open();
+        const std::string printed = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(dlg.m_strPort, "");
+        EXPECT_EQ(dlg.m_hComm, INVALID_HANDLE_VALUE);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_FALSE(Held(*m_ports[static_cast<std::size_t>(i)])) << "Com" << i + 1;
+        EXPECT_EQ(m_prompts.Texts(), std::vector<std::string>{kBusy});
+        EXPECT_NE(printed.find("kovra_port=" + value + " in " + profile), std::string::npos) << printed;
+        EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
+        Close();
+        EXPECT_EQ(StoredPortIndex(), "-1");
+    }
+}
+
+// Mended: with a UTF-8 byte order mark before its first section the remembered Com3 was not seen,
+// Com2 was opened, and the choice was stored in a second [DATA] at the end.
+TEST_F(MainWindowTest, AProfileStartingWithAByteOrderMarkOpensItsRememberedPort)
+{
+    const std::string profile = theApp.GetProfilePath().str();
+    WriteWholeFile(profile, "\xEF\xBB\xBF[DATA]\nkovra_port=2\n\n" + ReadWholeFile(profile));
+    CManagerDlg& dlg = Open();
+    EXPECT_EQ(dlg.m_strPort, "Com3");
+    EXPECT_TRUE(Held(*m_ports[2]));
+    EXPECT_TRUE(m_prompts.messages.empty());
+
+    auto* list = static_cast<QComboBox*>(Widget(IDC_PORT));
+    list->setCurrentIndex(3);
+    emit list->activated(3);
+    Close();
+    const std::string after = ReadWholeFile(profile);
+    EXPECT_EQ(after.rfind("\xEF\xBB\xBF[DATA]\nkovra_port=3\n", 0), 0u) << after;
+    EXPECT_EQ(after.find("[DATA]"), after.rfind("[DATA]")) << "one [DATA] section: " << after;
+}
+
 TEST_F(MainWindowTest, PortListHoldsTheFourNamesInOrder)
 {
     Open();

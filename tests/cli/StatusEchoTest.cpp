@@ -106,6 +106,57 @@ TEST(StatusWatch, RepeatsRoundsIntoAPipeUntilInterrupted)
         EXPECT_EQ(round + "\n", kFullJson);
 }
 
+// The value of key in one JSON line of status, as printed: up to the next key or the end.
+std::string JsonField(const std::string& json, const std::string& key)
+{
+    const std::string name = "\"" + key + "\":";
+    const std::size_t start = json.find(name);
+    if (start == std::string::npos)
+        return "(missing)";
+    const std::size_t from = start + name.size();
+    std::size_t end = json.find(",\"", from);
+    if (end == std::string::npos)
+        end = json.rfind('}');
+    return json.substr(from, end - from);
+}
+
+// A version reply that trickles in long after its round has ended is never read as a later
+// round's readings, flags or battery: each field shows the device's value or null.
+TEST(StatusWatch, ATricklingVersionReplyNeverBecomesALaterRoundsValues)
+{
+    ModelLine line;
+    ServeKnownValues(line.model);
+    const std::string sevens(16, '7');  // 0x37: flags 3 and 4, a battery of 69.08 V
+    line.model.SetVersion(std::string_view(sevens));
+    line.model.SetPacing(true);
+    qk6120::Faults trickle;
+    trickle.commands = "V";
+    trickle.trickle = std::chrono::milliseconds(95);
+    line.model.SetFaults(trickle);
+    RunOptions options;
+    options.interruptAfterMs = 2500;
+    const RunResult run = RunKovractl({"status", "--port", line.Path(), "--watch", "--json"}, options);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> rounds = Lines(run.out);
+    ASSERT_GE(rounds.size(), 3u) << run.out;
+    const std::pair<const char*, const char*> device[] = {
+        {"t1", "22.8"},
+        {"t2", "-5.5"},
+        {"t3", "123.46"},
+        {"t4", "0.5"},
+        {"flags", "[true,false,true,false]"},
+        {"battery_raw", "870"},
+        {"battery_v", "4.25"},
+        {"version", "\"7777777777777777\""},
+    };
+    for (std::size_t i = 0; i < rounds.size(); ++i)
+        for (const auto& [key, value] : device) {
+            const std::string shown = JsonField(rounds[i], key);
+            EXPECT_TRUE(shown == value || shown == "null") << "round " << i << " " << key << ": " << shown;
+        }
+    EXPECT_EQ(JsonField(rounds[0], "flags"), "[true,false,true,false]") << "the first round is clean";
+}
+
 struct EchoCase {
     const char* name;
     qk6120::Faults faults;
@@ -163,6 +214,47 @@ TEST(StatusWatch, EndsWhenTheLineIsLost)
     EXPECT_NE(run.err.find("the line was lost"), std::string::npos) << run.err;
     EXPECT_GE(Lines(run.out).size(), 1u) << "rounds went on until then";
     EXPECT_LT(run.seconds, 4.0);
+}
+
+// kovractl takes kovra's remembered port by kovra's rules: a profile whose first section stands
+// after a UTF-8 byte order mark is read whole; a value that names no port (a number beyond an
+// int among them, which once wrapped into one) is a usage error whose line names the value.
+TEST(RememberedPort, ReadByKovrasRules)
+{
+    ScratchDir config;
+    ModelLine line;
+    ServeKnownValues(line.model);
+    const std::string profile = config / "kovra.INI";
+    const std::string ports = "[PORTS]\r\nCom2=" + (config / "gone") + "\r\nCom3=" + line.Path() + "\r\n";
+    RunOptions options;
+    options.environment = {"XDG_CONFIG_HOME=" + config.Path().string()};
+    struct Case {
+        const char* name;
+        std::string data;  // the [DATA] section
+        bool opensCom3;
+        std::string value;
+    };
+    const Case cases[] = {
+        {"byte order mark", "\xEF\xBB\xBF[DATA]\r\nkovra_port=2\r\n", true, ""},
+        {"past the list", "[DATA]\r\nkovra_port=9\r\n", false, "9"},
+        {"nothing selected", "[DATA]\r\nkovra_port=-1\r\n", false, "-1"},
+        {"twenty digits", "[DATA]\r\nkovra_port=99999999999999999999\r\n", false, "99999999999999999999"},
+        {"2 beyond 2^32", "[DATA]\r\nkovra_port=4294967298\r\n", false, "4294967298"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteWholeFile(profile, c.data + ports);
+        const RunResult run = RunKovractl({"status", "--json"}, options);
+        if (c.opensCom3) {
+            EXPECT_EQ(run.exitCode, 0) << run.err;
+            EXPECT_EQ(run.out, kFullJson);
+        } else {
+            EXPECT_EQ(run.exitCode, 64);
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err, "kovractl: kovra_port=" + c.value + " in " + profile +
+                                   " names no port (0 to 3 stand for Com1 to Com4); name one with --port\n");
+        }
+    }
 }
 
 TEST(Ports, ComNamesWithTheirDevicesAndWhatOpeningEachGives)

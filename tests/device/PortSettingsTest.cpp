@@ -1,5 +1,6 @@
 // The line for stderr when a port does not open: device, reason, and the fix where there is one.
 #include "device/PortSettings.h"
+#include "device/RememberedPort.h"
 
 #include "ScratchDir.h"
 #include "platform/afx/WinApp.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 namespace {
@@ -27,9 +29,27 @@ TEST(PortFailureText, NamesThePortItsDeviceTheReasonAndTheFix)
         {"Com3", ERROR_SHARING_VIOLATION, "Com3 (/dev/ttyS2): busy: another program holds it"},
         {"/dev/null", ERROR_INVALID_FUNCTION, "/dev/null: not a serial port"},
         {"Com2", ERROR_BAD_COMMAND, "Com2 (/dev/ttyS1): does not take 9600 baud, 8 data bits, 2 stop bits"},
+        {"", ERROR_FILE_NOT_FOUND, "an empty port name opens no port"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(PortFailureText(c.port, c.error), c.text);
+}
+
+TEST(PortNameAt, NamesTheListsFourPortsAndNothingElse)
+{
+    const struct {
+        int index;
+        const char* name;
+    } cases[] = {
+        {0, "Com1"},
+        {3, "Com4"},
+        {-1, ""},
+        {4, ""},
+        {std::numeric_limits<int>::max(), ""},
+        {std::numeric_limits<int>::min(), ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PortNameAt(c.index), c.name) << c.index;
 }
 
 }  // namespace

@@ -72,6 +72,7 @@ protected:
     }
 
     HANDLE port = INVALID_HANDLE_VALUE;
+    LineRecord line;
 };
 
 // qk6120-sim with its defaults.
@@ -79,17 +80,17 @@ using CleanModel = ModelLine;
 
 TEST_F(CleanModel, StatusQueriesBringTheDevicesValues)
 {
-    const Readings readings = QueryReadings(port);
+    const Readings readings = QueryReadings(port, line);
     for (std::size_t i = 0; i < 4; ++i)
         ASSERT_TRUE(readings[i].has_value()) << i;
     EXPECT_EQ(*readings[0], 23.5f);
     EXPECT_EQ(*readings[1], 5.0f);
     EXPECT_EQ(*readings[2], 123.456f);
     EXPECT_EQ(*readings[3], -0.04f);
-    EXPECT_EQ(QueryFlags(port), std::optional<BYTE>(0xA0));
-    EXPECT_EQ(QueryBattery(port), std::optional<WORD>(512));
-    EXPECT_TRUE(QueryVersion(port).has_value());
-    EXPECT_TRUE(EchoTest(port));
+    EXPECT_EQ(QueryFlags(port, line), std::optional<BYTE>(0xA0));
+    EXPECT_EQ(QueryBattery(port, line), std::optional<WORD>(512));
+    EXPECT_TRUE(QueryVersion(port, line).has_value());
+    EXPECT_TRUE(EchoTest(port, line));
 }
 
 TEST_F(CleanModel, LineSettingsAreThoseAsked)
@@ -118,7 +119,7 @@ TEST_F(CleanModel, WriteCarriesAllBlocks)
     EXPECT_EQ(result.outcome, WriteOutcome::Completed);
     ASSERT_EQ(announced.size(), static_cast<std::size_t>(kBlockCount));
     EXPECT_EQ(announced.back(), kBlockCount - 1);
-    EXPECT_TRUE(EchoTest(port)) << "the line is free again after the write";
+    EXPECT_TRUE(EchoTest(port, line)) << "the line is free again after the write";
 }
 
 // qk6120-sim --reject-block 5.
@@ -141,7 +142,7 @@ TEST_F(SilentModel, ASilentReadEndsWithinItsTimeOut)
     // The first reading's 4 bytes get 100 + 4 x 2 ms; nothing comes, and the exchange ends there,
     // having waited about that long and not much longer.
     const auto start = Clock::now();
-    const Readings readings = QueryReadings(port);
+    const Readings readings = QueryReadings(port, line);
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
     EXPECT_FALSE(readings[0].has_value());
     EXPECT_GE(took, 90);
@@ -155,7 +156,7 @@ TEST_F(SilentModel, WriteGetsNoAnswerAndEndsAfterTheCommand)
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
     EXPECT_EQ(result.outcome, WriteOutcome::NoAnswer);
     EXPECT_LT(took, 3000);
-    EXPECT_FALSE(EchoTest(port));
+    EXPECT_FALSE(EchoTest(port, line));
 }
 
 }  // namespace

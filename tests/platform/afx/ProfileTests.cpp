@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 
 namespace {
 
@@ -48,6 +49,9 @@ const LookupCase kLookups[] = {
     {"EmptyValue", "[PORTS]\nCom4=\n", "PORTS", "Com4", ""},
     {"LastLineWithoutEnding", "[DATA]\nkovra_port=1", "DATA", "kovra_port", "1"},
     {"NoSuchSection", "[OTHER]\nkovra_port=1\n", "DATA", "kovra_port", std::nullopt},
+    {"Utf8BomBeforeTheFirstSection", "\xEF\xBB\xBF[DATA]\nkovra_port=2\n[PORTS]\nCom3=/x\n", "DATA", "kovra_port", "2"},
+    {"Utf8BomAndCrLf", "\xEF\xBB\xBF[PORTS]\r\nCom3=/dev/ttyUSB3\r\n", "PORTS", "Com3", "/dev/ttyUSB3"},
+    {"MarkInsideTheTextIsPartOfItsLine", "[DATA]\n\xEF\xBB\xBFkovra_port=1\n", "DATA", "kovra_port", std::nullopt},
 };
 
 class IniLookupTest : public testing::TestWithParam<LookupCase> {};
@@ -106,6 +110,11 @@ const WriteCase kWrites[] = {
     {"EqualsInAKeyRefused", kHandWritten, "DATA", "a=b", "1", std::nullopt},
     {"BracketInASectionRefused", kHandWritten, "DA]TA", "k", "1", std::nullopt},
     {"EmptyKeyRefused", kHandWritten, "DATA", "", "1", std::nullopt},
+    {"Utf8BomKeptAndItsFirstSectionChanged", "\xEF\xBB\xBF[DATA]\nkovra_port=2\n[PORTS]\nCom3=/x\n", "DATA",
+     "kovra_port", "-1", "\xEF\xBB\xBF[DATA]\nkovra_port=-1\n[PORTS]\nCom3=/x\n"},
+    {"Utf8BomKeyAddedToItsFirstSection", "\xEF\xBB\xBF[DATA]\r\nother=1\r\n", "DATA", "kovra_port", "1",
+     "\xEF\xBB\xBF[DATA]\r\nother=1\r\nkovra_port=1\r\n"},
+    {"Utf8BomOnly", "\xEF\xBB\xBF", "DATA", "kovra_port", "1", "\xEF\xBB\xBF[DATA]\nkovra_port=1\n"},
 };
 
 class IniWriteTest : public testing::TestWithParam<WriteCase> {};
@@ -164,6 +173,44 @@ TEST_F(ProfileFileTest, AHandWrittenProfileSurvivesTheProgramsWrite)
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(m_dir.Path()))
         ++files;
     EXPECT_EQ(files, 1u) << "no temporary file is left behind";
+}
+
+// Mended: a profile saved by a Windows editor starts with a UTF-8 byte order mark, and its first
+// section was not seen: the remembered Com3 read as the default Com2, and the program's write
+// added a second [DATA] at the end.
+TEST_F(ProfileFileTest, AProfileStartingWithAByteOrderMarkReadsAndStaysAsWritten)
+{
+    const std::string written = "\xEF\xBB\xBF[DATA]\r\nkovra_port=2\r\n\r\n[PORTS]\r\nCom3=/dev/ttyUSB3\r\n";
+    WriteWholeFile(Path(), written);
+    EXPECT_EQ(m_app.GetProfileInt("DATA", "kovra_port", 1), 2u);
+    EXPECT_EQ(m_app.GetProfileString("PORTS", "Com3").str(), "/dev/ttyUSB3");
+
+    ASSERT_TRUE(m_app.WriteProfileInt("DATA", "kovra_port", 3));
+    EXPECT_EQ(ReadWholeFile(Path()), Replace(written, "kovra_port=2", "kovra_port=3"));
+}
+
+// The leading decimal digits, 0 when there are none, as the platform reads a profile integer; a
+// number no int holds stays out of every range instead of wrapping into one.
+TEST_F(ProfileFileTest, IntegersReadAsTheirLeadingDigits)
+{
+    const struct {
+        const char* value;
+        int read;
+    } cases[] = {
+        {"9", 9},
+        {"-1", -1},
+        {" 3", 3},
+        {"2, or 3", 2},
+        {"x3", 0},
+        {"99999999999999999999", std::numeric_limits<int>::max()},
+        {"-99999999999999999999", std::numeric_limits<int>::min()},
+        {"4294967297", std::numeric_limits<int>::max()},
+        {"2147483648", std::numeric_limits<int>::max()},
+    };
+    for (const auto& c : cases) {
+        WriteWholeFile(Path(), std::string("[DATA]\nkovra_port=") + c.value + "\n");
+        EXPECT_EQ(static_cast<int>(m_app.GetProfileInt("DATA", "kovra_port", 1)), c.read) << c.value;
+    }
 }
 
 TEST_F(ProfileFileTest, FolderIsMadeForTheFirstWrite)

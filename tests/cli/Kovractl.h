@@ -11,6 +11,9 @@ struct RunOptions {
     int stderrFd = -1;                     // given: the child's stderr goes there
     int timeoutSeconds = 60;               // the child is killed after this
     int interruptAfterMs = 0;              // given: SIGINT (Ctrl-C) this long after the start
+    std::string workingDirectory{};        // given: the child starts there
+    std::vector<std::string> wrapper{};    // given: the program (full path) and words run before kovractl's
+    bool ignoreSigpipe = false;            // the child starts with SIGPIPE ignored, as some shells leave it
 };
 
 struct RunResult {
@@ -19,6 +22,7 @@ struct RunResult {
     std::string err;
     double seconds = 0;
     double cpuSeconds = 0;  // user + system time of the child
+    long maxResidentKb = 0;  // the child's peak resident memory
 };
 
 RunResult RunKovractl(const std::vector<std::string>& args, const RunOptions& options = {});

@@ -39,6 +39,7 @@ std::string CodOf(const std::string& data)
 enum class Folder {
     Plain,
     Full,          // a file system of 64 KiB: a BIN image (128 KiB) does not fit
+    Brimful,       // the same, filled up: not one byte more fits
     ReadOnly,      // a read-only mount
     NoPermission,  // mode 0555, and kovractl run as an ordinary user when the test runs as root
 };
@@ -59,7 +60,7 @@ struct Row {
     Stdout out = Stdout::Pipe;
     Folder folder = Folder::Plain;
     std::vector<std::string> absent{};  // names under {d} that nothing may be made under
-    std::string stdoutIs{};           // given: what stdout must carry
+    std::string stdoutIs{};           // given: what stdout must carry; "*" for anything
     double maxSeconds = 0;            // given: the run ends within this
     long maxResidentKb = 0;           // given: the child's resident memory stays under this
 };
@@ -133,8 +134,11 @@ public:
             fs::create_directory(dir / "m");
             break;
         case Folder::Full:
+        case Folder::Brimful:
             m_disk = std::make_unique<SmallDisk>(dir / "m", 64 * 1024);
             m_error = m_disk->Error();
+            if (m_error.empty() && folder == Folder::Brimful)
+                WriteWholeFile(dir / "m/filler", std::string(64 * 1024, 'f'));
             break;
         case Folder::ReadOnly:
             fs::create_directory(dir / "m-files");
@@ -253,7 +257,7 @@ TEST_P(Trust, RowHasItsNewOutcome)
         EXPECT_EQ(lines[0].rfind("kovractl: ", 0), 0u) << lines[0];
         EXPECT_NE(lines[0].find(row.err), std::string::npos) << lines[0];
     }
-    if (!row.stdoutIs.empty() || row.out == Stdout::Pipe) {
+    if (row.stdoutIs != "*" && (!row.stdoutIs.empty() || row.out == Stdout::Pipe)) {
         EXPECT_EQ(run.out, row.stdoutIs);
     }
     for (const std::string& name : row.absent)
@@ -268,7 +272,7 @@ TEST_P(Trust, RowHasItsNewOutcome)
     }
 #endif
     files.ExpectUnchanged();
-    if (row.args.front() == "write") {
+    if (row.args.front() == "write" && row.exitCode == 64) {
         EXPECT_EQ(line.model.GetCounters().bytesReceived, 0u) << "nothing reached the device";
     }
 }
@@ -333,6 +337,8 @@ std::vector<Row> Rows()
          Folder::NoPermission, {"m/a.bin", "m/a.cod"}},
         {"7_DecodeWithoutPermission", {"decode", "X.cod", "-o", "m/x.bin"}, 73, "m/x.bin: permission denied",
          Stdout::Pipe, Folder::NoPermission, {"m/x.bin"}},
+        {"7_JournalOnAFullDisk", {"write", "X.cod", "--port", "{port}", "--json", "--journal", "m/j.log"}, 74,
+         "m/j.log: lines of the journal could not be written: " + kDiskFull, Stdout::Pipe, Folder::Brimful, {}, "*"},
         // 8: a file that is not HEX is one line.
         {"8_NotHexIsOneLine", {"convert", "junk.hex"}, 65,
          "junk.hex: This file is not in Intel HEX format (records 1, 2, 3, 4, 5, 6, 7, 8 do not begin with ':')",

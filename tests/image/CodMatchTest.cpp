@@ -8,15 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace {
 
-// A source that counts what was read from it, and may fail at the end instead of ending.
+// A source of its own copy of bytes that counts what was read from it, and may fail at the end
+// instead of ending.
 class CountingSource : public ByteSource {
 public:
-    CountingSource(const std::vector<BYTE>& bytes, bool failAtEnd = false) : m_memory(bytes.data(), bytes.size()),
-                                                                             m_failAtEnd(failAtEnd)
+    explicit CountingSource(std::vector<BYTE> bytes, bool failAtEnd = false)
+        : m_bytes(std::move(bytes)), m_memory(m_bytes.data(), m_bytes.size()), m_failAtEnd(failAtEnd)
     {}
     long Read(BYTE* buffer, std::size_t size) override
     {
@@ -27,6 +29,7 @@ public:
     std::size_t read = 0;
 
 private:
+    std::vector<BYTE> m_bytes;
     MemorySource m_memory;
     bool m_failAtEnd;
 };

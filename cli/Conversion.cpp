@@ -38,9 +38,8 @@ bool StartsWith(const std::string& text, const std::string& start)
 // hexadecimal digits.
 bool IsRecordNumber(const std::string& text)
 {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
-    });
+    return !text.empty() && std::all_of(text.begin(), text.end(),
+                                        [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); });
 }
 
 std::string RecordsText(const std::vector<std::string>& numbers)
@@ -122,8 +121,7 @@ ExitCode CopyInputFile(const std::string& from, const std::string& to)
 
 // The exit code and the line for a failure of the COD step, from its message and the reason
 // it left.
-ExitCode ReportCodFailure(const std::string& codPath, const std::string& binPath, const CString& failure,
-                          DWORD error)
+ExitCode ReportCodFailure(const std::string& codPath, const std::string& binPath, const CString& failure, DWORD error)
 {
     const std::string& text = failure.str();
     if (text == "File open error" || text == "File read error") {

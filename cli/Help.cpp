@@ -76,7 +76,8 @@ std::string CommandHelp(const std::string& command)
         text = "Usage: kovractl decode FILE.cod [-o FILE.bin|-]\n"
                "The image the COD carries, key removed: into FILE.bin (whole or not at all), or to stdout\n"
                "(-o -, or no -o) when that is not a terminal. A COD longer than its key and the largest\n"
-               "image (" + std::to_string(kCodDataLimit) + " bytes) is refused unread.\n";
+               "image (" +
+               std::to_string(kCodDataLimit) + " bytes) is refused unread.\n";
     } else if (command == "verify") {
         text = "Usage: kovractl verify FILE.cod FILE.hex\n"
                "Succeeds when the COD carries exactly the image the HEX converts to; nothing is left\n"

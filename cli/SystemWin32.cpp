@@ -47,7 +47,8 @@ bool KeyOfHandle(HANDLE handle, FileKey& key)
     BY_HANDLE_FILE_INFORMATION info{};
     if (!GetFileInformationByHandle(handle, &info))
         return false;
-    key = {info.dwVolumeSerialNumber, (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
+    key = {info.dwVolumeSerialNumber,
+           (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
            {}};
     return true;
 }

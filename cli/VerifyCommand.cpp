@@ -43,7 +43,8 @@ ExitCode RunVerify(const Arguments& arguments)
         return ExitCode::NoInput;
     }
     if (match.firstDifference) {
-        Console::Error(codPath + " differs from " + hexPath + " at image byte " + std::to_string(*match.firstDifference));
+        Console::Error(codPath + " differs from " + hexPath + " at image byte " +
+                       std::to_string(*match.firstDifference));
         return ExitCode::BadInput;
     }
     if (!match.Same()) {

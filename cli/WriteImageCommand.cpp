@@ -77,8 +77,7 @@ std::string RepeatedPort(const std::vector<std::string>& ports)
 
 ExitCode RunWrite(const Arguments& arguments)
 {
-    if (const ExitCode clash = CheckFileClash({{"the image", arguments.operands.front()}},
-                                              WriteOutputs(arguments));
+    if (const ExitCode clash = CheckFileClash({{"the image", arguments.operands.front()}}, WriteOutputs(arguments));
         clash != ExitCode::Ok)
         return clash;
     std::vector<std::string> ports = arguments.ports;

@@ -17,10 +17,7 @@ struct CodMatch {
     std::optional<std::size_t> firstDifference;
 
     // Both read to their ends, and the COD carries the BIN image's data and nothing else.
-    bool Same() const
-    {
-        return cod == CodResult::Done && !binReadFailed && carried == expected && !firstDifference;
-    }
+    bool Same() const { return cod == CodResult::Done && !binReadFailed && carried == expected && !firstDifference; }
 };
 
 // Decodes cod (at most limit data bytes, as DecodeCod does) and compares it with bin.

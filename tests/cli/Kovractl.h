@@ -21,7 +21,7 @@ struct RunResult {
     std::string out;
     std::string err;
     double seconds = 0;
-    double cpuSeconds = 0;  // user + system time of the child
+    double cpuSeconds = 0;   // user + system time of the child
     long maxResidentKb = 0;  // the child's peak resident memory
 };
 

@@ -105,8 +105,12 @@ TEST(MatchCod, FindsEachWayACodAndABinDiffer)
         {"CodCutShort", Cod({1, 2}), Bin(data), false, 2, 4, std::nullopt},
         {"CodCarriesTrailingFill", Cod({1, 2, 3, 4, 0xFF}), Bin(data), false, 5, 4, std::nullopt},
         {"CodLongerThanTheBin", Cod(std::vector<BYTE>(10, 0xFF)), Bin({}, 4), false, 10, 0, std::nullopt},
-        {"DifferenceFarOut", Cod([&] { auto f = far; f[69999] = 7; return f; }()), Bin(far), false, 70000, 70000,
-         69999},
+        {"DifferenceFarOut", Cod([&] {
+             auto f = far;
+             f[69999] = 7;
+             return f;
+         }()),
+         Bin(far), false, 70000, 70000, 69999},
         {"BinLongerThanTheImage", Cod(data), Bin(data, 200000), true, 4, 4, std::nullopt},
     };
     for (const auto& c : cases) {

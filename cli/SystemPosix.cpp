@@ -70,7 +70,12 @@ bool KeyOf(const std::string& path, FileKey& key)
             break;
         const std::string text(target, static_cast<std::size_t>(length));
         const std::size_t slash = name.rfind('/');
-        name = text[0] == '/' || slash == std::string::npos ? text : name.substr(0, slash + 1) + text;
+        if (text[0] == '/' || slash == std::string::npos) {
+            name = text;
+        } else {
+            name.resize(slash + 1);
+            name += text;
+        }
     }
     const std::size_t slash = name.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);

@@ -4,6 +4,7 @@
 #include "platform/afx/SystemWin32.h"
 #endif
 
+#include <cerrno>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -26,9 +27,12 @@ std::mutex& Lock()
     return lock;
 }
 
-void Put(std::FILE* stream, const std::string& text)
+// Guarded by Lock().
+int stdoutFailure = 0;
+
+// Sends size bytes to stream and flushes it; the errno of the failure, 0 when all got out.
+int Put(std::FILE* stream, const char* bytes, std::size_t size, bool text)
 {
-    const std::lock_guard guard(Lock());
 #ifdef _WIN32
     // The runtime would turn each '\n' of a decoded image into "\r\n": bytes pass as they are.
     static const bool binary = (_setmode(_fileno(stdout), _O_BINARY), _setmode(_fileno(stderr), _O_BINARY), true);
@@ -37,33 +41,62 @@ void Put(std::FILE* stream, const std::string& text)
     // reads as written. Pipes and files get the UTF-8 bytes.
     const HANDLE handle = GetStdHandle(stream == stdout ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
     DWORD mode = 0;
-    if (handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode)) {
-        const std::wstring wide = afx_win32::Utf16(text);
+    if (text && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode)) {
+        const std::wstring wide = afx_win32::Utf16(std::string(bytes, size));
         std::fflush(stream);
         DWORD written = 0;
-        WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
-        return;
+        const BOOL ok = WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+        return ok && written == wide.size() ? 0 : EIO;
     }
+#else
+    (void)text;
 #endif
-    std::fwrite(text.data(), 1, text.size(), stream);
-    std::fflush(stream);
+    errno = 0;
+    const bool written = size == 0 || std::fwrite(bytes, 1, size, stream) == size;
+    const bool flushed = std::fflush(stream) == 0;
+    if (written && flushed)
+        return 0;
+    return errno != 0 ? errno : EIO;
+}
+
+bool PutOut(const char* bytes, std::size_t size, bool text)
+{
+    const std::lock_guard guard(Lock());
+    if (stdoutFailure != 0)
+        return false;
+    stdoutFailure = Put(stdout, bytes, size, text);
+    return stdoutFailure == 0;
 }
 
 }  // namespace
 
 void Error(const std::string& text)
 {
-    Put(stderr, "kovractl: " + text + "\n");
+    const std::string line = "kovractl: " + text + "\n";
+    const std::lock_guard guard(Lock());
+    Put(stderr, line.data(), line.size(), true);
 }
 
-void Out(const std::string& text)
+bool Out(const std::string& text)
 {
-    Put(stdout, text);
+    return PutOut(text.data(), text.size(), true);
+}
+
+bool OutBytes(const void* bytes, std::size_t size)
+{
+    return PutOut(static_cast<const char*>(bytes), size, false);
+}
+
+int OutFailure()
+{
+    const std::lock_guard guard(Lock());
+    return stdoutFailure;
 }
 
 void Progress(const std::string& text)
 {
-    Put(stderr, text);
+    const std::lock_guard guard(Lock());
+    Put(stderr, text.data(), text.size(), true);
 }
 
 #ifdef _WIN32

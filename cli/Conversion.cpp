@@ -5,12 +5,13 @@
 
 #include "hexconv/Trovix.h"
 #include "image/CodFile.h"
-#include "platform/afx/File.h"
 #include "platform/afx/LastError.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -22,57 +23,122 @@ std::size_t LastSeparator(const std::string& path)
     return std::string::npos;
 }
 
-std::string FolderOf(const std::string& path)
-{
-    const std::size_t slash = LastSeparator(path);
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 std::string NameOf(const std::string& path)
 {
     const std::size_t slash = LastSeparator(path);
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+bool StartsWith(const std::string& text, const std::string& start)
+{
+    return text.rfind(start, 0) == 0;
+}
+
+// The library shows the number of a record that did not begin with ':' as the number alone, in
+// hexadecimal digits.
+bool IsRecordNumber(const std::string& text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(),
+                                        [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); });
+}
+
+std::string RecordsText(const std::vector<std::string>& numbers)
+{
+    std::string text = numbers.size() == 1 ? "record " : "records ";
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+        text += (i == 0 ? "" : ", ") + numbers[i];
+    return text + (numbers.size() == 1 ? " does" : " do") + " not begin with ':'";
+}
+
+// The line for an output that failed: its reason when the library left one.
+std::string OutputLine(const std::string& path, const std::string& message, DWORD error)
+{
+    if (error == ERROR_SUCCESS)
+        return path + ": " + message;
+    return path + ": " + ErrorReason(error).str() + "; nothing written";
+}
+
+ExitCode OutputCode(DWORD error)
+{
+    return error == ERROR_SUCCESS ? ExitCode::CannotCreate : OutputFailureCode(error);
+}
+
 // A HEX source must be a regular file that opens: anything else would block or mislead the
 // library, and its "Unable to open this file" does not say why.
 ExitCode CheckHexSource(const std::string& hexPath)
 {
-    switch (SystemSeam::KindOf(hexPath)) {
-    case SystemSeam::PathKind::Missing:
-        Console::Error(hexPath + ": " + ErrorReason(GetLastError()).str());
-        return ExitCode::NoInput;
-    case SystemSeam::PathKind::File:
-        break;
-    case SystemSeam::PathKind::Folder:
-    case SystemSeam::PathKind::Other:
-        Console::Error(hexPath + ": not a regular file");
-        return ExitCode::NoInput;
-    }
     CFile hex;
-    if (!hex.Open(hexPath.c_str(), CFile::modeRead)) {
-        Console::Error(hexPath + ": " + ErrorReason(GetLastError()).str());
-        return ExitCode::NoInput;
+    return OpenInputFile(hexPath, hex);
+}
+
+// Runs the library on hexPath with its messages held, and says what came of it in one line.
+ExitCode RunLibrary(const std::string& hexPath, const std::string& shownPath)
+{
+    ConversionVerdict verdict;
+    {
+        HeldMessages held;
+        Convert(CString(hexPath));
+        verdict =
+            JudgeConversion(shownPath, BinPathOfLastConversion(), converter.m_bImageWritten != FALSE, held.Messages());
+    }
+    if (!verdict.line.empty())
+        Console::Error(verdict.line);
+    return verdict.code;
+}
+
+// Copies the file at from into a new file at to, a block at a time.
+ExitCode CopyInputFile(const std::string& from, const std::string& to)
+{
+    CFile in;
+    if (const ExitCode opened = OpenInputFile(from, in); opened != ExitCode::Ok)
+        return opened;
+    CFile out;
+    if (!out.Open(to.c_str(), CFile::modeCreate | CFile::modeWrite)) {
+        const DWORD error = static_cast<DWORD>(GetLastError());
+        Console::Error(to + ": " + ErrorReason(error).str());
+        return OutputCode(error);
+    }
+    constexpr UINT kBlock = 1u << 16;
+    const auto block = std::make_unique_for_overwrite<BYTE[]>(kBlock);
+    for (;;) {
+        const UINT got = in.Read(block.get(), kBlock);
+        if (in.Failed()) {
+            Console::Error(from + ": " + ErrorReason(GetLastError()).str() + " while reading");
+            return ExitCode::NoInput;
+        }
+        if (got == 0)
+            break;
+        if (!out.Write(block.get(), got))
+            break;
+    }
+    if (!out.Close()) {
+        const DWORD error = static_cast<DWORD>(GetLastError());
+        Console::Error(to + ": " + ErrorReason(error).str());
+        return OutputFailureCode(error);
     }
     return ExitCode::Ok;
 }
 
-}  // namespace
-
-ExitCode ConversionOutcome()
+// The exit code and the line for a failure of the COD step, from its message and the reason
+// it left.
+ExitCode ReportCodFailure(const std::string& codPath, const std::string& binPath, const CString& failure, DWORD error)
 {
-    if (converter.m_bImageWritten)
-        return ExitCode::Ok;
-    // No image. A folder that takes no new file, or a folder standing where the image should be,
-    // is an output that cannot be created; anything else the library refused.
-    const std::string binPath = BinPathOfLastConversion();
-    const bool folderInTheWay = SystemSeam::KindOf(binPath) == SystemSeam::PathKind::Folder;
-    if (folderInTheWay || !SystemSeam::FolderTakesNewFiles(FolderOf(binPath)))
-        return ExitCode::CannotCreate;
-    return ExitCode::BadInput;
+    const std::string& text = failure.str();
+    if (text == "File open error" || text == "File read error") {
+        Console::Error(binPath + ": " + ErrorReason(error).str() + " while reading");
+        return ExitCode::NoInput;
+    }
+    if (text == "File write error" || text == "File open error for writing") {
+        Console::Error(OutputLine(codPath, text, error));
+        return OutputCode(error);
+    }
+    // A name that leads to the source or the BIN image: the files are checked for that before
+    // the conversion, so only a change made meanwhile gets here.
+    Console::Error(codPath + ": " + text);
+    return ExitCode::Usage;
 }
+
+}  // namespace
 
 std::string BinPathOfLastConversion()
 {
@@ -82,17 +148,57 @@ std::string BinPathOfLastConversion()
     return converter.m_strPath.str() + "bin";
 }
 
+std::string BinPathFor(const std::string& hexPath)
+{
+    // As the library cuts: by '/' alone, on every system.
+    const std::size_t slash = hexPath.rfind('/');
+    const std::size_t name = slash == std::string::npos ? hexPath.size() : hexPath.size() - slash - 1;
+    return hexPath.substr(0, hexPath.size() - std::min(Utf8TailBytes(hexPath, 3), name)) + "bin";
+}
+
+ConversionVerdict JudgeConversion(const std::string& hexPath, const std::string& binPath, bool imageWritten,
+                                  const std::vector<HeldMessage>& messages)
+{
+    std::vector<std::string> misplaced;
+    const HeldMessage* last = nullptr;
+    for (const HeldMessage& message : messages) {
+        if (IsRecordNumber(message.text))
+            misplaced.push_back(message.text);
+        else
+            last = &message;
+    }
+    if (imageWritten) {
+        // Read as if they had begun with ':': the image is made, and the user hears of it once.
+        if (misplaced.empty())
+            return {};
+        return {ExitCode::Ok, hexPath + ": " + RecordsText(misplaced) + "; read as if " +
+                                  (misplaced.size() == 1 ? "it did" : "they did")};
+    }
+    if (!last)
+        return {ExitCode::BadInput, hexPath + ": no BIN image was made from it"};
+
+    const std::string& text = last->text;
+    if (StartsWith(text, "Unable to open this file"))
+        return {ExitCode::NoInput, hexPath + ": " + ErrorReason(last->error).str()};
+    if (StartsWith(text, "Unable to create the file") && text.find(": it is the source file") != std::string::npos)
+        return {ExitCode::Usage, hexPath + ": " + text};
+    if (StartsWith(text, "Unable to create the file") || StartsWith(text, "Unable to write the file")) {
+        // A write that failed without a reason is a failed write; a file never made, a refusal.
+        const bool writing = StartsWith(text, "Unable to write the file");
+        const ExitCode code = writing && last->error == ERROR_SUCCESS ? ExitCode::Io : OutputCode(last->error);
+        return {code, OutputLine(binPath, text, last->error)};
+    }
+    std::string line = hexPath + ": " + text;
+    if (!misplaced.empty())
+        line += " (" + RecordsText(misplaced) + ")";
+    return {ExitCode::BadInput, line};
+}
+
 ExitCode ConvertHexFile(const std::string& hexPath)
 {
     if (const ExitCode checked = CheckHexSource(hexPath); checked != ExitCode::Ok)
         return checked;
-    Convert(CString(hexPath));
-    const ExitCode outcome = ConversionOutcome();
-    if (outcome == ExitCode::CannotCreate)
-        Console::Error(BinPathOfLastConversion() + ": the BIN image cannot be created");
-    else if (outcome != ExitCode::Ok)
-        Console::Error(hexPath + ": no BIN image was made from it");
-    return outcome;
+    return RunLibrary(hexPath, hexPath);
 }
 
 ScratchFolder::ScratchFolder()
@@ -109,17 +215,31 @@ ScratchFolder::~ScratchFolder()
     std::filesystem::remove_all(m_path, ignored);
 }
 
-ExitCode ReadInputFile(const std::string& path, std::vector<BYTE>& bytes)
+ExitCode OpenInputFile(const std::string& path, CFile& file)
 {
-    if (SystemSeam::HoldsOtherThanAFile(path)) {
+    switch (SystemSeam::KindOf(path)) {
+    case SystemSeam::PathKind::Missing:
+        Console::Error(path + ": " + ErrorReason(GetLastError()).str());
+        return ExitCode::NoInput;
+    case SystemSeam::PathKind::File:
+        break;
+    case SystemSeam::PathKind::Folder:
+    case SystemSeam::PathKind::Other:
         Console::Error(path + ": not a regular file");
         return ExitCode::NoInput;
     }
-    CFile file;
     if (!file.Open(path.c_str(), CFile::modeRead)) {
         Console::Error(path + ": " + ErrorReason(GetLastError()).str());
         return ExitCode::NoInput;
     }
+    return ExitCode::Ok;
+}
+
+ExitCode ReadInputFile(const std::string& path, std::vector<BYTE>& bytes)
+{
+    CFile file;
+    if (const ExitCode opened = OpenInputFile(path, file); opened != ExitCode::Ok)
+        return opened;
     const std::uint64_t length = file.GetLength();
     bytes.resize(static_cast<std::size_t>(length));
     std::size_t done = 0;
@@ -138,7 +258,7 @@ ExitCode ReadInputFile(const std::string& path, std::vector<BYTE>& bytes)
     return ExitCode::Ok;
 }
 
-ExitCode ConvertInScratch(const std::string& hexPath, const ScratchFolder& scratch, std::vector<BYTE>& bin,
+ExitCode ConvertInScratch(const std::string& hexPath, const ScratchFolder& scratch, std::string& binPath,
                           std::string* codPath)
 {
     if (const ExitCode checked = CheckHexSource(hexPath); checked != ExitCode::Ok)
@@ -147,36 +267,28 @@ ExitCode ConvertInScratch(const std::string& hexPath, const ScratchFolder& scrat
         Console::Error("no scratch folder for the conversion: " + ErrorReason(ErrorFromErrno(errno)).str());
         return ExitCode::CannotCreate;
     }
-    std::vector<BYTE> hex;
-    if (const ExitCode read = ReadInputFile(hexPath, hex); read != ExitCode::Ok)
-        return read;
     const std::string copy = scratch / NameOf(hexPath);
-    {
-        CFile out;
-        if (!out.Open(copy.c_str(), CFile::modeCreate | CFile::modeWrite) ||
-            (!hex.empty() && !out.Write(hex.data(), static_cast<UINT>(hex.size()))) || !out.Close()) {
-            Console::Error(copy + ": " + ErrorReason(GetLastError()).str());
-            return ExitCode::CannotCreate;
-        }
-    }
-    Convert(CString(copy));
-    const ExitCode outcome = ConversionOutcome();
-    if (outcome != ExitCode::Ok) {
-        Console::Error(hexPath + ": no image was made from it");
-        return outcome;
-    }
-    const std::string binPath = BinPathOfLastConversion();
-    if (const ExitCode read = ReadInputFile(binPath, bin); read != ExitCode::Ok)
-        return read;
+    if (const ExitCode copied = CopyInputFile(hexPath, copy); copied != ExitCode::Ok)
+        return copied;
+    if (const ExitCode converted = RunLibrary(copy, hexPath); converted != ExitCode::Ok)
+        return converted;
+    binPath = BinPathOfLastConversion();
     if (codPath) {
         *codPath = CodPathFor(binPath.c_str()).str();
         const CString failure = WriteCodFile(copy.c_str(), binPath.c_str());
-        if (!failure.IsEmpty()) {
-            Console::Error(*codPath + ": " + failure.str());
-            return CodFailureCode(failure);
-        }
+        if (!failure.IsEmpty())
+            return ReportCodFailure(*codPath, binPath, failure, static_cast<DWORD>(GetLastError()));
     }
     return ExitCode::Ok;
+}
+
+ExitCode ConvertInScratch(const std::string& hexPath, const ScratchFolder& scratch, std::vector<BYTE>& bin,
+                          std::string* codPath)
+{
+    std::string binPath;
+    if (const ExitCode converted = ConvertInScratch(hexPath, scratch, binPath, codPath); converted != ExitCode::Ok)
+        return converted;
+    return ReadInputFile(binPath, bin);
 }
 
 ExitCode WriteCodBeside(const std::string& hexPath)
@@ -185,16 +297,5 @@ ExitCode WriteCodBeside(const std::string& hexPath)
     const CString failure = WriteCodFile(hexPath.c_str(), binPath.c_str());
     if (failure.IsEmpty())
         return ExitCode::Ok;
-    Console::Error(CodPathFor(binPath.c_str()).str() + ": " + failure.str());
-    return CodFailureCode(failure);
-}
-
-ExitCode CodFailureCode(const CString& failure)
-{
-    const std::string& text = failure.str();
-    if (text == "File open error" || text == "File read error")
-        return ExitCode::NoInput;
-    if (text == "File write error")
-        return ExitCode::Io;
-    return ExitCode::CannotCreate;  // "File open error for writing", or a name that is not free
+    return ReportCodFailure(CodPathFor(binPath.c_str()).str(), binPath, failure, static_cast<DWORD>(GetLastError()));
 }

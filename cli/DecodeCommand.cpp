@@ -1,37 +1,48 @@
-// "decode FILE.cod [-o FILE.bin]": the image a COD carries, key removed; into a file, or into a
-// pipe on stdout.
+// "decode FILE.cod [-o FILE.bin|-]": the image a COD carries, key removed; into a file, or into a
+// pipe on stdout. The COD image is read a block at a time and never beyond the largest image a
+// COD carries, so a huge file costs neither memory nor time.
+#include "CodInput.h"
 #include "Commands.h"
 #include "Console.h"
 #include "Conversion.h"
+#include "FileClash.h"
 #include "OutputFile.h"
 
+#include "image/CodFile.h"
 #include "image/CodImage.h"
-
-#include <cstdio>
+#include "platform/afx/File.h"
 
 ExitCode RunDecode(const Arguments& arguments)
 {
     const std::string& codPath = arguments.operands.front();
-    if (arguments.output.empty() && Console::StdoutIsTerminal()) {
+    const std::string output = arguments.output.empty() ? OutputFile::kStandardOutput : arguments.output;
+    const bool toStdout = output == OutputFile::kStandardOutput;
+    if (toStdout && Console::StdoutIsTerminal()) {
         Console::Error("the image is binary: name a file with -o, or send it into a pipe");
         return ExitCode::Usage;
     }
-    std::vector<BYTE> cod;
-    if (const ExitCode read = ReadInputFile(codPath, cod); read != ExitCode::Ok)
-        return read;
-    const std::optional<std::vector<BYTE>> image = DecodeCod(cod);
-    if (!image) {
-        Console::Error(codPath + ": not a COD image: " + std::to_string(cod.size()) +
-                       " bytes, shorter than its 256-byte key");
-        return ExitCode::BadInput;
+    std::vector<CommandFile> outputs;
+    if (!toStdout)
+        outputs.push_back({"-o", output});
+    if (const ExitCode clash = CheckFileClash({{"the COD image", codPath}}, outputs); clash != ExitCode::Ok)
+        return clash;
+
+    CFile cod;
+    if (const ExitCode opened = OpenInputFile(codPath, cod); opened != ExitCode::Ok)
+        return opened;
+    if (const ExitCode sized = CheckCodLength(codPath, cod.GetLength()); sized != ExitCode::Ok)
+        return sized;
+
+    OutputFile out;
+    if (const ExitCode opened = out.Open(output); opened != ExitCode::Ok)
+        return opened;
+    FileSource source(cod);
+    const CodResult decoded = DecodeCod(source, out);
+    if (decoded == CodResult::WriteFailed)
+        return out.Finish();  // names the reason
+    if (decoded != CodResult::Done) {
+        out.Abandon();
+        return ReportCodReadFailure(codPath, decoded);
     }
-    if (!arguments.output.empty())
-        return WriteOutputFile(arguments.output, *image);
-    // A COD image of its key alone carries nothing; an empty vector has no data to hand over.
-    const bool written = image->empty() || std::fwrite(image->data(), 1, image->size(), stdout) == image->size();
-    if (!written || std::fflush(stdout) != 0) {
-        Console::Error("the image could not be written to stdout");
-        return ExitCode::Io;
-    }
-    return ExitCode::Ok;
+    return out.Finish();
 }

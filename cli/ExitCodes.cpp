@@ -43,9 +43,9 @@ const char* KindMeaning(ExitCode code)
     case ExitCode::Ok:
         return "success";
     case ExitCode::Usage:
-        return "bad arguments";
+        return "bad arguments, or an output that is one of the inputs (nothing is written)";
     case ExitCode::BadInput:
-        return "the input is not valid (not HEX, bad checksum, not a COD image)";
+        return "the input is not valid (not HEX, bad checksum, not a COD image, a COD image too long)";
     case ExitCode::NoInput:
         return "an input file cannot be opened or read";
     case ExitCode::NoPort:
@@ -53,9 +53,9 @@ const char* KindMeaning(ExitCode code)
     case ExitCode::NoAnswer:
         return "the device does not answer (no echo to \"W\" or \"E\"; no reply to any status query)";
     case ExitCode::CannotCreate:
-        return "an output file cannot be created";
+        return "an output file cannot be created (no permission, read-only file system, no such folder)";
     case ExitCode::Io:
-        return "a file cannot be written, or the line was lost (hang-up) during a write";
+        return "an output cannot be written (disk full, closed pipe), or the line was lost (hang-up) in a write";
     case ExitCode::PortBusy:
         return "another program holds the port";
     case ExitCode::Rejected:
@@ -102,4 +102,18 @@ ExitCode StopSignalCode(int signal)
     if (signal == SIGTERM)
         return ExitCode::TerminateSignal;
     return ExitCode::InterruptSignal;  // SIGINT, and Ctrl-Break on Windows
+}
+
+ExitCode OutputFailureCode(DWORD error)
+{
+    switch (error) {
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_BROKEN_PIPE:
+    case ERROR_GEN_FAILURE:
+    case ERROR_INVALID_HANDLE:
+    case ERROR_SUCCESS:  // a transfer that stopped short without a reason
+        return ExitCode::Io;
+    default:
+        return ExitCode::CannotCreate;
+    }
 }

@@ -5,13 +5,13 @@
 
 enum class ExitCode : int {
     Ok = 0,
-    Usage = 64,         // bad arguments
+    Usage = 64,         // bad arguments, or an output that is an input
     BadInput = 65,      // the input is not valid: not HEX, a bad record, not a COD image
     NoInput = 66,       // an input file cannot be opened or read
     NoPort = 68,        // the port does not exist
     NoAnswer = 69,      // the device does not answer
-    CannotCreate = 73,  // an output file cannot be created
-    Io = 74,            // a file cannot be written, or the line was lost during a write
+    CannotCreate = 73,  // an output file cannot be made: no permission, read-only, no folder
+    Io = 74,            // an output cannot be written (disk full...), or the line was lost in a write
     PortBusy = 75,      // another program holds the port
     Rejected = 76,      // the device rejected a block, or stopped answering, mid-write
     NoPermission = 77,  // the port cannot be opened for lack of permission
@@ -42,3 +42,7 @@ ExitCode StopSignalCode(int signal);
 
 // The code for a port that did not open, from the reason the serial layer gave.
 ExitCode PortOpenExitCode(DWORD error);
+// The code for an output (a file, standard output) that failed, from its reason, whichever step
+// it showed at: a full disk or a failed transfer is Io; what keeps the file from being made at all
+// (no permission, a read-only file system, no such folder, a folder in the way) is CannotCreate.
+ExitCode OutputFailureCode(DWORD error);

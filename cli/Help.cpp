@@ -4,6 +4,8 @@
 
 #include "KovraVersion.h"
 
+#include "image/CodImage.h"
+
 #include <cstdio>
 
 namespace {
@@ -37,13 +39,14 @@ std::string ToolHelp()
                "  status [--watch] [--json]  the readings, flags, battery and version\n"
                "  echo                       the echo test; prints OK when the device answers\n"
                "  convert FILE.hex           the BIN and COD images beside the source, as Открыть makes them\n"
-               "  decode FILE.cod [-o FILE]  the image a COD carries, key removed\n"
+               "  decode FILE.cod [-o FILE]  the image a COD carries, key removed (-o -: stdout)\n"
                "  verify FILE.cod FILE.hex   succeeds when the COD carries exactly the HEX's image\n"
                "  write FILE [--port P]...   writes a COD (or HEX) image into one device or several at once\n\n"
                "Options:\n"
                "  --help       this text; after a command, that command's\n"
                "  --version    the version\n\n"
-               "Results go to stdout, messages to stderr.\n\n") +
+               "Results go to stdout, messages to stderr. No output may be one of the inputs (a link\n"
+               "or another name for one included): such a run writes nothing and ends with 64.\n\n") +
            ExitCodeTable();
 }
 
@@ -70,9 +73,11 @@ std::string CommandHelp(const std::string& command)
                "Writes the BIN and the COD image beside the source (its last three characters replaced by\n"
                "\"bin\" and \"cod\"), byte for byte as Открыть makes them, and prints their names.\n";
     } else if (command == "decode") {
-        text = "Usage: kovractl decode FILE.cod [-o FILE.bin]\n"
+        text = "Usage: kovractl decode FILE.cod [-o FILE.bin|-]\n"
                "The image the COD carries, key removed: into FILE.bin (whole or not at all), or to stdout\n"
-               "when that is a pipe.\n";
+               "(-o -, or no -o) when that is not a terminal. A COD longer than its key and the largest\n"
+               "image (" +
+               std::to_string(kCodDataLimit) + " bytes) is refused unread.\n";
     } else if (command == "verify") {
         text = "Usage: kovractl verify FILE.cod FILE.hex\n"
                "Succeeds when the COD carries exactly the image the HEX converts to; nothing is left\n"

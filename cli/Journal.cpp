@@ -61,8 +61,17 @@ void Journal::Append(const std::string& text)
     if (m_fd < 0)
         return;
     const auto written = write(m_fd, line.data(), static_cast<unsigned>(line.size()));
-    if (written < 0 || static_cast<std::size_t>(written) != line.size())
+    if (written < 0 || static_cast<std::size_t>(written) != line.size()) {
+        if (!m_failed)
+            m_errno = written < 0 ? errno : 0;
         m_failed = true;
+    }
+}
+
+std::string Journal::FailureReason() const
+{
+    const std::lock_guard guard(m_lock);
+    return m_errno != 0 ? ErrorReason(ErrorFromErrno(m_errno)).str() : "a line was cut short";
 }
 
 bool Journal::Failed() const

@@ -30,6 +30,8 @@ public:
     void Append(const std::string& line);
     // True when a line could not be appended.
     bool Failed() const;
+    // Why the first line that failed could not be appended ("no space left on device"...).
+    std::string FailureReason() const;
     const std::string& Path() const { return m_path; }
 
 private:
@@ -37,4 +39,5 @@ private:
     std::string m_path;
     mutable std::mutex m_lock;
     bool m_failed = false;
+    int m_errno = 0;  // of the first failed append; 0 for a short one
 };

@@ -4,27 +4,77 @@
 
 #include "Console.h"
 
-#include "platform/afx/AtomicFile.h"
 #include "platform/afx/LastError.h"
 
 #include <algorithm>
 
-ExitCode WriteOutputFile(const std::string& path, std::span<const BYTE> bytes)
+OutputFile::~OutputFile()
 {
-    CAtomicFile file;
-    if (!file.Open(path.c_str())) {
-        Console::Error(path + ": not a file that can be written; nothing written");
-        return ExitCode::CannotCreate;
+    Abandon();
+}
+
+ExitCode OutputFile::Open(const std::string& path)
+{
+    m_path = path;
+    if (path == kStandardOutput) {
+        m_stdout = true;
+        return ExitCode::Ok;
     }
-    bool written = true;
-    for (std::size_t done = 0; written && done < bytes.size();) {
-        const std::size_t n = std::min<std::size_t>(bytes.size() - done, 1u << 20);
-        written = file.File().Write(bytes.data() + done, static_cast<UINT>(n)) != FALSE;
-        done += n;
-    }
-    if (!written || !file.Commit()) {
-        Console::Error(path + ": " + ErrorReason(GetLastError()).str() + "; nothing written");
-        return ExitCode::Io;
+    SetLastError(ERROR_SUCCESS);
+    if (!m_file.Open(path.c_str())) {
+        const DWORD error = static_cast<DWORD>(GetLastError());
+        if (error == ERROR_SUCCESS) {
+            Console::Error(path + ": not a file that can be written; nothing written");
+            return ExitCode::CannotCreate;
+        }
+        return Report(error);
     }
     return ExitCode::Ok;
+}
+
+bool OutputFile::Write(const BYTE* bytes, std::size_t size)
+{
+    if (m_failed)
+        return false;
+    if (m_stdout) {
+        m_failed = !Console::OutBytes(bytes, size);
+        return !m_failed;
+    }
+    while (size > 0) {
+        const std::size_t n = std::min<std::size_t>(size, 1u << 20);
+        if (!m_file.File().Write(bytes, static_cast<UINT>(n))) {
+            m_failed = true;
+            m_error = static_cast<DWORD>(GetLastError());
+            return false;
+        }
+        bytes += n;
+        size -= n;
+    }
+    return true;
+}
+
+ExitCode OutputFile::Finish()
+{
+    if (m_stdout)
+        return m_failed || Console::OutFailure() != 0 ? ExitCode::Io : ExitCode::Ok;
+    if (!m_failed && !m_file.Commit()) {
+        m_failed = true;
+        m_error = static_cast<DWORD>(GetLastError());
+    }
+    if (m_failed) {
+        m_file.Abandon();
+        return Report(m_error);
+    }
+    return ExitCode::Ok;
+}
+
+void OutputFile::Abandon()
+{
+    m_file.Abandon();
+}
+
+ExitCode OutputFile::Report(DWORD error)
+{
+    Console::Error(m_path + ": " + ErrorReason(error).str() + "; nothing written");
+    return OutputFailureCode(error);
 }

@@ -83,15 +83,19 @@ ExitCode RunStatus(const Arguments& arguments)
             Console::Error(name + ": the line was lost");
             return ExitCode::Io;
         }
+        bool shown = true;
         if (arguments.json) {
-            Console::Out(StatusJson(status) + "\n");
+            shown = Console::Out(StatusJson(status) + "\n");
         } else if (redraw) {
             const std::string text = StatusText(status);
-            Console::Out(InPlace(text, shownLines));
+            shown = Console::Out(InPlace(text, shownLines));
             shownLines = LineCount(text);
         } else {
-            Console::Out(StatusText(status) + "\n");
+            shown = Console::Out(StatusText(status) + "\n");
         }
+        // Nobody sees what stdout no longer takes: the watch ends, and the failure is the run's.
+        if (!shown)
+            break;
         next += kWatchPeriod;
         const auto now = std::chrono::steady_clock::now();
         if (next < now)

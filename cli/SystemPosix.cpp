@@ -3,6 +3,7 @@
 #include "platform/afx/LastError.h"
 
 #include <algorithm>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -51,6 +52,47 @@ PathKind KindOf(const std::string& path)
         return PathKind::Missing;
     }
     return S_ISREG(info.st_mode) ? PathKind::File : S_ISDIR(info.st_mode) ? PathKind::Folder : PathKind::Other;
+}
+
+bool KeyOf(const std::string& path, FileKey& key)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) {
+        key = {info.st_dev, info.st_ino, {}};
+        return true;
+    }
+    // Not there yet. A dangling link is followed, by its text, to the name it would make.
+    std::string name = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink(name.c_str(), target, sizeof target);
+        if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target)
+            break;
+        const std::string text(target, static_cast<std::size_t>(length));
+        const std::size_t slash = name.rfind('/');
+        if (text[0] == '/' || slash == std::string::npos) {
+            name = text;
+        } else {
+            name.resize(slash + 1);
+            name += text;
+        }
+    }
+    const std::size_t slash = name.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+    const std::string last = slash == std::string::npos ? name : name.substr(slash + 1);
+    if (last.empty() || last == "." || last == ".." || ::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return false;
+    key = {info.st_dev, info.st_ino, last};
+    return true;
+}
+
+bool StdoutKey(FileKey& key)
+{
+    struct stat info {};
+    if (::fstat(STDOUT_FILENO, &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    key = {info.st_dev, info.st_ino, {}};
+    return true;
 }
 
 bool IsSeparator(char c)

@@ -24,6 +24,21 @@ inline bool HoldsOtherThanAFile(const std::string& path)
     return kind == PathKind::Folder || kind == PathKind::Other;
 }
 
+// Which file a path names, as the system knows it, so that two paths can be told to name one
+// file whatever their spelling or links: an existing file by its own identity (links followed,
+// name empty); a name not yet taken by the folder it would be made in and the name it would get
+// there (a link that leads to a name not yet taken counts as that name).
+struct FileKey {
+    unsigned long long device = 0;
+    unsigned long long file = 0;
+    std::string name;
+    bool operator==(const FileKey&) const = default;
+};
+// False when neither the file nor the folder it would be made in can be looked at.
+bool KeyOf(const std::string& path, FileKey& key);
+// The file standard output writes into; false when it is no file on a disk (a terminal, a pipe).
+bool StdoutKey(FileKey& key);
+
 // Whether c separates folders in a path ('/', and '\' on Windows as well).
 bool IsSeparator(char c);
 // A new, empty folder of kovractl's own for scratch files; false when none could be made.

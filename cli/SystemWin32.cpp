@@ -40,6 +40,50 @@ PathKind KindOf(const std::string& path)
     return PathKind::File;
 }
 
+namespace {
+
+bool KeyOfHandle(HANDLE handle, FileKey& key)
+{
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(handle, &info))
+        return false;
+    key = {info.dwVolumeSerialNumber,
+           (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
+           {}};
+    return true;
+}
+
+}  // namespace
+
+bool KeyOf(const std::string& path, FileKey& key)
+{
+    const std::filesystem::path wide(afx_win32::Utf16(path));
+    // No access asked for: the call only looks, and a folder opens too.
+    const HANDLE file = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        const bool known = KeyOfHandle(file, key);
+        CloseHandle(file);
+        return known;
+    }
+    // Not there yet: the folder, and the name folded as the system folds it when it compares names.
+    std::wstring name = wide.filename().wstring();
+    const std::filesystem::path folder = wide.has_parent_path() ? wide.parent_path() : std::filesystem::path(L".");
+    FileKey folderKey;
+    if (name.empty() || name == L"." || name == L".." || !KeyOf(afx_win32::Utf8(folder.wstring()), folderKey) ||
+        !folderKey.name.empty())
+        return false;
+    CharUpperBuffW(name.data(), static_cast<DWORD>(name.size()));
+    key = {folderKey.device, folderKey.file, afx_win32::Utf8(name)};
+    return true;
+}
+
+bool StdoutKey(FileKey& key)
+{
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    return out != INVALID_HANDLE_VALUE && out != nullptr && GetFileType(out) == FILE_TYPE_DISK && KeyOfHandle(out, key);
+}
+
 bool IsSeparator(char c)
 {
     return c == '/' || c == '\\';

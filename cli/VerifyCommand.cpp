@@ -1,50 +1,55 @@
 // "verify FILE.cod FILE.hex": whether the COD carries exactly the image the HEX converts to. The
-// HEX is converted by the library in a scratch folder; nothing is left beside it.
+// HEX is converted by the library in a scratch folder; nothing is left beside it. The COD image
+// is judged by its length before anything else, then decoded a block at a time against the BIN
+// image, so neither is held whole.
+#include "CodInput.h"
 #include "Commands.h"
 #include "Console.h"
 #include "Conversion.h"
+#include "FileClash.h"
 
-#include "image/CodImage.h"
-
-#include <algorithm>
-
-namespace {
-
-// The data a COD image of this BIN image carries: up to its last byte that is not 0xFF.
-std::span<const BYTE> CarriedData(const std::vector<BYTE>& bin)
-{
-    const auto last = std::find_if(bin.rbegin(), bin.rend(), [](BYTE b) { return b != 0xFF; });
-    return std::span<const BYTE>(bin.data(), static_cast<std::size_t>(bin.rend() - last));
-}
-
-}  // namespace
+#include "image/CodFile.h"
+#include "image/CodMatch.h"
+#include "platform/afx/LastError.h"
 
 ExitCode RunVerify(const Arguments& arguments)
 {
     const std::string& codPath = arguments.operands[0];
     const std::string& hexPath = arguments.operands[1];
-    std::vector<BYTE> cod;
-    if (const ExitCode read = ReadInputFile(codPath, cod); read != ExitCode::Ok)
-        return read;
-    const std::optional<std::vector<BYTE>> carried = DecodeCod(cod);
-    if (!carried) {
-        Console::Error(codPath + ": not a COD image: shorter than its 256-byte key");
+    if (const ExitCode clash = CheckFileClash({{"the COD image", codPath}, {"the HEX source", hexPath}}, {});
+        clash != ExitCode::Ok)
+        return clash;
+    CFile cod;
+    if (const ExitCode opened = OpenInputFile(codPath, cod); opened != ExitCode::Ok)
+        return opened;
+    if (const ExitCode sized = CheckCodLength(codPath, cod.GetLength()); sized != ExitCode::Ok)
+        return sized;
+
+    ScratchFolder scratch;
+    std::string binPath;
+    if (const ExitCode converted = ConvertInScratch(hexPath, scratch, binPath, nullptr); converted != ExitCode::Ok)
+        return converted;
+    CFile bin;
+    if (const ExitCode opened = OpenInputFile(binPath, bin); opened != ExitCode::Ok)
+        return opened;
+
+    FileSource codSource(cod);
+    FileSource binSource(bin);
+    const CodMatch match = MatchCod(codSource, binSource);
+    if (match.cod != CodResult::Done)
+        return ReportCodReadFailure(codPath, match.cod);
+    if (match.binReadFailed) {
+        Console::Error(binPath + ": " + ErrorReason(GetLastError()).str() + " while reading");
+        return ExitCode::NoInput;
+    }
+    if (match.firstDifference) {
+        Console::Error(codPath + " differs from " + hexPath + " at image byte " +
+                       std::to_string(*match.firstDifference));
         return ExitCode::BadInput;
     }
-    ScratchFolder scratch;
-    std::vector<BYTE> bin;
-    if (const ExitCode converted = ConvertInScratch(hexPath, scratch, bin, nullptr); converted != ExitCode::Ok)
-        return converted;
-
-    const std::span<const BYTE> expected = CarriedData(bin);
-    const auto [mine, theirs] = std::mismatch(carried->begin(), carried->end(), expected.begin(), expected.end());
-    if (mine != carried->end() || theirs != expected.end()) {
-        const auto at = static_cast<std::size_t>(mine - carried->begin());
-        if (mine != carried->end() && theirs != expected.end())
-            Console::Error(codPath + " differs from " + hexPath + " at image byte " + std::to_string(at));
-        else
-            Console::Error(codPath + " carries " + std::to_string(carried->size()) + " image bytes, " + hexPath +
-                           " converts to " + std::to_string(expected.size()));
+    if (!match.Same()) {
+        Console::Error(codPath + " carries " + std::to_string(match.carried) + " image bytes, " + hexPath +
+                       " converts to " + std::to_string(match.expected));
         return ExitCode::BadInput;
     }
     Console::Out(codPath + " carries the image of " + hexPath + "\n");

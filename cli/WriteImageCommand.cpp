@@ -8,6 +8,7 @@
 #include "Console.h"
 #include "Conversion.h"
 #include "DevicePort.h"
+#include "FileClash.h"
 #include "Journal.h"
 #include "PortWriter.h"
 #include "ProgressView.h"
@@ -85,6 +86,9 @@ std::string RepeatedPort(const std::vector<std::string>& ports)
 
 ExitCode RunWrite(const Arguments& arguments)
 {
+    if (const ExitCode clash = CheckFileClash({{"the image", arguments.operands.front()}}, WriteOutputs(arguments));
+        clash != ExitCode::Ok)
+        return clash;
     std::vector<std::string> ports = arguments.ports;
     if (ports.empty()) {
         const std::string remembered = ChosenPort(arguments);
@@ -161,7 +165,7 @@ ExitCode RunWrite(const Arguments& arguments)
             Console::Error(result.port + ": " + result.message);
     const ExitCode overall = OverallCode(results);
     if (journal.Failed()) {
-        Console::Error(journal.Path() + ": lines of the journal could not be written");
+        Console::Error(journal.Path() + ": lines of the journal could not be written: " + journal.FailureReason());
         if (overall == ExitCode::Ok)
             return ExitCode::Io;
     }

@@ -1,13 +1,15 @@
 // kovractl: the device and its images from the command line. It runs under kovra's own name, so
 // that kovra.INI, its [PORTS] mapping and its remembered port apply; the library's messages go
-// to stderr through the framework's text prompts.
+// to stderr through prompts of the tool's own, under the tool's name.
 #include "Arguments.h"
 #include "Commands.h"
 #include "Console.h"
 #include "Help.h"
 #include "SystemSeam.h"
+#include "ToolPrompts.h"
 
 #include "device/PortSettings.h"
+#include "platform/afx/LastError.h"
 #include "platform/afx/WinApp.h"
 
 #include <string>
@@ -33,26 +35,45 @@ ExitCode Dispatch(const Arguments& arguments)
     return RunWrite(arguments);
 }
 
+// Every command's results end on stdout: when they did not all get there (a full disk, a pipe
+// whose reader has gone while SIGPIPE is ignored), the run has failed, whatever it did besides.
+ExitCode WithStdoutChecked(ExitCode code)
+{
+    const int failure = Console::OutFailure();
+    if (failure == 0)
+        return code;
+    Console::Error("standard output: " + ErrorReason(ErrorFromErrno(failure)).str());
+    return code == ExitCode::Ok ? ExitCode::Io : code;
+}
+
+ExitCode Run(const ParsedArguments& parsed)
+{
+    if (!parsed.error.empty()) {
+        Console::Error(parsed.error);
+        return ExitCode::Usage;
+    }
+    const Arguments& arguments = parsed.arguments;
+    if (arguments.help) {
+        Console::Out(arguments.command.empty() ? ToolHelp() : CommandHelp(arguments.command));
+        return ExitCode::Ok;
+    }
+    if (arguments.version) {
+        Console::Out(VersionText());
+        return ExitCode::Ok;
+    }
+    return Dispatch(arguments);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     CWinApp app("kovra");
     UseProfilePortPaths();
+    ToolPrompts prompts;
+    AfxSetPrompts(&prompts);
 
-    const ParsedArguments parsed = ParseArguments(SystemSeam::Arguments(argc, argv));
-    if (!parsed.error.empty()) {
-        Console::Error(parsed.error);
-        return ToInt(ExitCode::Usage);
-    }
-    const Arguments& arguments = parsed.arguments;
-    if (arguments.help) {
-        Console::Out(arguments.command.empty() ? ToolHelp() : CommandHelp(arguments.command));
-        return ToInt(ExitCode::Ok);
-    }
-    if (arguments.version) {
-        Console::Out(VersionText());
-        return ToInt(ExitCode::Ok);
-    }
-    return ToInt(Dispatch(arguments));
+    const ExitCode code = WithStdoutChecked(Run(ParseArguments(SystemSeam::Arguments(argc, argv))));
+    AfxSetPrompts(nullptr);
+    return ToInt(code);
 }

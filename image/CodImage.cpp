@@ -145,7 +145,7 @@ CodResult EncodeCod(ByteSource& bin, ByteSink& cod, const CodKey& key)
     return CodResult::Done;
 }
 
-CodResult DecodeCod(ByteSource& cod, ByteSink& bin)
+CodResult DecodeCod(ByteSource& cod, ByteSink& bin, std::size_t limit)
 {
     CodKey key;
     std::size_t keyBytes = 0;
@@ -162,11 +162,15 @@ CodResult DecodeCod(ByteSource& cod, ByteSink& bin)
     std::vector<BYTE> in(kBlock);
     std::size_t position = 0;
     for (;;) {
-        const long got = cod.Read(in.data(), in.size());
+        // One byte past the limit is enough to tell a longer image.
+        const std::size_t want = std::min(in.size(), limit - position + 1);
+        const long got = cod.Read(in.data(), want);
         if (got < 0)
             return CodResult::ReadFailed;
         if (got == 0)
             break;
+        if (static_cast<std::size_t>(got) > limit - position)
+            return CodResult::TooLong;
         for (long i = 0; i < got; ++i, ++position)
             if (!out.Put(UnscrambleByte(in[static_cast<std::size_t>(i)], key, position)))
                 return CodResult::WriteFailed;
@@ -182,11 +186,11 @@ std::vector<BYTE> EncodeCod(std::span<const BYTE> bin, const CodKey& key)
     return std::move(sink.bytes);
 }
 
-std::optional<std::vector<BYTE>> DecodeCod(std::span<const BYTE> cod)
+std::optional<std::vector<BYTE>> DecodeCod(std::span<const BYTE> cod, std::size_t limit)
 {
     MemorySource source(cod.data(), cod.size());
     MemorySink sink;
-    if (DecodeCod(source, sink) != CodResult::Done)
+    if (DecodeCod(source, sink, limit) != CodResult::Done)
         return std::nullopt;
     return std::move(sink.bytes);
 }

@@ -17,6 +17,12 @@
 inline constexpr std::size_t kCodKeySize = 256;
 using CodKey = std::array<BYTE, kCodKeySize>;
 
+// The most data a COD image carries: that of the largest BIN image the conversion makes (a
+// record reaches at most 16 MiB + 256 bytes into the image). The device takes far less (the
+// writer reads 32768 bytes of data), so a longer file is no image of ours, and a reader stops
+// there instead of taking in whatever it is given.
+inline constexpr std::size_t kCodDataLimit = 0x1000000 + 0x100;
+
 // 256 key bytes, K[0] first: the low bytes of the next 256 values of the runtime's sequence.
 CodKey DrawCodKey();
 
@@ -35,14 +41,17 @@ enum class CodResult {
     ReadFailed,   // the source failed before its end
     WriteFailed,  // the sink did not take what it was given
     NotCod,       // decoding: the source ended inside the key
+    TooLong,      // decoding: the source carries more than the limit; nothing past it was read
 };
 
 // The key, then the scrambled data of the BIN image read from bin.
 CodResult EncodeCod(ByteSource& bin, ByteSink& cod, const CodKey& key);
-// The plain data of the COD image read from cod; the key is taken from its first 256 bytes.
-CodResult DecodeCod(ByteSource& cod, ByteSink& bin);
+// The plain data of the COD image read from cod; the key is taken from its first 256 bytes. No
+// more than limit data bytes are taken: the read stops one byte past it with TooLong, and what
+// reached bin by then is to be thrown away.
+CodResult DecodeCod(ByteSource& cod, ByteSink& bin, std::size_t limit = kCodDataLimit);
 
 // The same over memory.
 std::vector<BYTE> EncodeCod(std::span<const BYTE> bin, const CodKey& key);
-// Nothing when the image is shorter than its key.
-std::optional<std::vector<BYTE>> DecodeCod(std::span<const BYTE> cod);
+// Nothing when the image is shorter than its key or carries more than limit bytes.
+std::optional<std::vector<BYTE>> DecodeCod(std::span<const BYTE> cod, std::size_t limit = kCodDataLimit);

@@ -1,5 +1,7 @@
 #include "AtomicFile.h"
 
+#include "LastError.h"
+
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -71,25 +73,32 @@ BOOL CAtomicFile::Open(LPCTSTR path)
     if (path == nullptr || *path == '\0')
         return FALSE;
 
+    // Every refusal leaves its reason as the last error, for the caller's message.
     std::string target = path;
     struct stat info {};
     const bool exists = ::lstat(path, &info) == 0;
     if (exists && S_ISLNK(info.st_mode)) {
         char resolved[PATH_MAX];
-        if (::realpath(path, resolved) == nullptr || ::stat(resolved, &info) != 0)
+        if (::realpath(path, resolved) == nullptr || ::stat(resolved, &info) != 0) {
+            SetLastErrorFromErrno();
             return FALSE;
+        }
         target = resolved;
     }
 
     mode_t mode = 0666;  // a new file gets what the user's umask leaves
     if (exists) {
-        if (!S_ISREG(info.st_mode))
+        if (!S_ISREG(info.st_mode)) {
+            SetLastError(S_ISDIR(info.st_mode) ? ERROR_DIRECTORY : ERROR_INVALID_PARAMETER);
             return FALSE;
+        }
         // The rename would replace a file that may not be written: a read-only image is kept,
         // as opening it for writing in place would have kept it.
         const int probe = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (probe < 0)
+        if (probe < 0) {
+            SetLastErrorFromErrno();
             return FALSE;
+        }
         ::close(probe);
         mode = info.st_mode & 07777;
     }
@@ -97,12 +106,16 @@ BOOL CAtomicFile::Open(LPCTSTR path)
     std::string folder;
     std::string name;
     SplitPath(target, folder, name);
-    if (name.empty())
+    if (name.empty()) {
+        SetLastError(ERROR_DIRECTORY);
         return FALSE;
+    }
     std::string temporary;
     const int fd = CreateTemporary(folder, name, exists ? 0600 : mode, temporary);
-    if (fd < 0)
+    if (fd < 0) {
+        SetLastErrorFromErrno();
         return FALSE;
+    }
     // The replacement keeps the permissions of the file it replaces.
     if (exists)
         ::fchmod(fd, mode);
@@ -119,7 +132,11 @@ BOOL CAtomicFile::Commit()
         return FALSE;
     const BOOL flushed = m_file.Flush();
     const BOOL closed = m_file.Close();
-    if (!flushed || !closed || ::rename(m_strTemporary, m_strTarget) != 0) {
+    const bool renamed = flushed && closed && ::rename(m_strTemporary, m_strTarget) == 0;
+    if (!renamed) {
+        if (flushed && closed)
+            SetLastErrorFromErrno();
+        // The reason stays the last error: removing the temporary file does not touch it.
         Abandon();
         return FALSE;
     }

@@ -303,7 +303,7 @@ BOOL CFile::Flush()
         rc = ::fsync(m_fd);
     } while (rc != 0 && errno == EINTR);
     if (rc != 0)
-        m_failed = TRUE;
+        MarkFailed();
     return !m_failed;
 }
 

@@ -58,6 +58,8 @@ DWORD ErrorFromErrno(int errnoValue)
         return ERROR_INVALID_PARAMETER;
     case EBADF:
         return ERROR_INVALID_HANDLE;
+    case EPIPE:
+        return ERROR_BROKEN_PIPE;
     default:
         return ERROR_GEN_FAILURE;
     }
@@ -93,7 +95,7 @@ CString ErrorReason(DWORD error)
     case ERROR_DIRECTORY:
         return "a folder, not a file";
     case ERROR_HANDLE_DISK_FULL:
-        return "no space left";
+        return "no space left on device";
     case ERROR_FILE_EXISTS:
         return "already exists";
     case ERROR_INVALID_PARAMETER:
@@ -104,6 +106,8 @@ CString ErrorReason(DWORD error)
         return "does not take the requested line settings";
     case ERROR_NOT_READY:
         return "not ready";
+    case ERROR_BROKEN_PIPE:
+        return "broken pipe: the reading end is closed";
     default:
         return "input/output error";
     }

@@ -21,8 +21,9 @@ inline constexpr DWORD ERROR_INVALID_PARAMETER = 87;
 inline constexpr DWORD ERROR_BAD_PATHNAME = 161;
 inline constexpr DWORD ERROR_DEV_NOT_EXIST = 55;
 inline constexpr DWORD ERROR_WRITE_PROTECT = 19;
-inline constexpr DWORD ERROR_DIRECTORY = 267;   // a folder where a file was expected
-inline constexpr DWORD ERROR_BAD_COMMAND = 22;  // the device did not take the settings
+inline constexpr DWORD ERROR_DIRECTORY = 267;    // a folder where a file was expected
+inline constexpr DWORD ERROR_BROKEN_PIPE = 109;  // the reading end of a pipe is closed
+inline constexpr DWORD ERROR_BAD_COMMAND = 22;   // the device did not take the settings
 
 #ifdef _WIN32
 // The system's own: what its calls leave there is what callers read, with nothing copied between.

@@ -46,6 +46,7 @@ RunResult RunKovractl(const std::vector<std::string>& args, const RunOptions& op
     RunResult result;
     std::vector<std::string> argvWords = args;
     argvWords.insert(argvWords.begin(), KOVRACTL_PROGRAM);
+    argvWords.insert(argvWords.begin(), options.wrapper.begin(), options.wrapper.end());
     std::vector<std::string> envWords = Environment(options.environment);
     std::vector<char*> argv = Pointers(argvWords);
     std::vector<char*> envp = Pointers(envWords);
@@ -59,10 +60,21 @@ RunResult RunKovractl(const std::vector<std::string>& args, const RunOptions& op
     posix_spawn_file_actions_adddup2(&actions, options.stdoutFd >= 0 ? options.stdoutFd : outPipe[1], 1);
     posix_spawn_file_actions_adddup2(&actions, options.stderrFd >= 0 ? options.stderrFd : errPipe[1], 2);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (!options.workingDirectory.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, options.workingDirectory.c_str());
 
+    // An ignored signal stays ignored across exec, so the child inherits the parent's for a moment.
+    struct sigaction oldPipe {};
+    if (options.ignoreSigpipe) {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGPIPE, &ignore, &oldPipe);
+    }
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = -1;
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    if (options.ignoreSigpipe)
+        sigaction(SIGPIPE, &oldPipe, nullptr);
     posix_spawn_file_actions_destroy(&actions);
     close(outPipe[1]);
     close(errPipe[1]);
@@ -117,6 +129,7 @@ RunResult RunKovractl(const std::vector<std::string>& args, const RunOptions& op
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     result.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    result.maxResidentKb = usage.ru_maxrss;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     if (killed)
         result.err += "\n[killed after " + std::to_string(options.timeoutSeconds) + " s]";

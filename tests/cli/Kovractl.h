@@ -12,6 +12,9 @@ struct RunOptions {
     int timeoutSeconds = 60;               // the child is killed after this
     int interruptAfterMs = 0;              // given: interruptSignal this long after the start
     int interruptSignal = 2;               // SIGINT (Ctrl-C) unless another is named
+    std::string workingDirectory{};        // given: the child starts there
+    std::vector<std::string> wrapper{};    // given: the program (full path) and words run before kovractl's
+    bool ignoreSigpipe = false;            // the child starts with SIGPIPE ignored, as some shells leave it
 };
 
 struct RunResult {
@@ -19,7 +22,8 @@ struct RunResult {
     std::string out;
     std::string err;
     double seconds = 0;
-    double cpuSeconds = 0;  // user + system time of the child
+    double cpuSeconds = 0;   // user + system time of the child
+    long maxResidentKb = 0;  // the child's peak resident memory
 };
 
 RunResult RunKovractl(const std::vector<std::string>& args, const RunOptions& options = {});

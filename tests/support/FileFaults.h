@@ -1,6 +1,7 @@
 // Ways to make file writes fail that hold for root too, since the tests run as root: a file size
-// limit (writes past it fail with EFBIG), and a read-only view of a folder through a bind mount
-// (every change under it fails with EROFS, whatever the permissions say). And a guard for the
+// limit (writes past it fail with EFBIG), a read-only view of a folder through a bind mount
+// (every change under it fails with EROFS, whatever the permissions say), and a small file system
+// that fills up (ENOSPC). And a guard for the
 // files that must never make an open wait: named pipes.
 #pragma once
 
@@ -76,6 +77,37 @@ public:
 
 private:
     std::filesystem::path m_view;
+    bool m_mounted = false;
+    std::string m_error;
+};
+
+// A file system of about size bytes mounted over folder (made here) until destroyed: what does not
+// fit fails with ENOSPC, as on a full disk. Needs the right to mount (root, or CAP_SYS_ADMIN);
+// Error() says why when it could not be made.
+class SmallDisk {
+public:
+    SmallDisk(const std::filesystem::path& folder, std::size_t size) : m_folder(folder)
+    {
+        std::filesystem::create_directories(folder);
+        const std::string options = "size=" + std::to_string(size) + ",mode=0755";
+        if (::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
+            m_error = std::string("tmpfs mount: ") + std::strerror(errno);
+            return;
+        }
+        m_mounted = true;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.c_str(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    const std::string& Error() const { return m_error; }
+
+private:
+    std::filesystem::path m_folder;
     bool m_mounted = false;
     std::string m_error;
 };

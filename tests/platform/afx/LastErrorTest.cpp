@@ -25,7 +25,8 @@ TEST(LastError, ErrnoMapsToTheReasonAPortUserNeeds)
         {ENXIO, ERROR_DEV_NOT_EXIST, "no device behind it"},
         {ENODEV, ERROR_DEV_NOT_EXIST, "no device behind it"},
         {EISDIR, ERROR_DIRECTORY, "a folder, not a file"},
-        {ENOSPC, ERROR_HANDLE_DISK_FULL, "no space left"},
+        {ENOSPC, ERROR_HANDLE_DISK_FULL, "no space left on device"},
+        {EPIPE, ERROR_BROKEN_PIPE, "broken pipe: the reading end is closed"},
         {EROFS, ERROR_WRITE_PROTECT, "read-only file system"},
         {EIO, ERROR_GEN_FAILURE, "input/output error"},
     };

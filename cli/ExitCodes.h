@@ -32,9 +32,10 @@ const char* KindName(ExitCode code);
 const char* KindMeaning(ExitCode code);
 // Every code but Ok, in the order --help lists them.
 inline constexpr ExitCode kFailureCodes[] = {
-    ExitCode::Usage,        ExitCode::BadInput, ExitCode::NoInput,  ExitCode::NoPort,   ExitCode::NoAnswer,
-    ExitCode::CannotCreate, ExitCode::Io,       ExitCode::PortBusy, ExitCode::Rejected, ExitCode::NoPermission,
-    ExitCode::HangUpSignal, ExitCode::InterruptSignal, ExitCode::TerminateSignal,
+    ExitCode::Usage,           ExitCode::BadInput,     ExitCode::NoInput,      ExitCode::NoPort,
+    ExitCode::NoAnswer,        ExitCode::CannotCreate, ExitCode::Io,           ExitCode::PortBusy,
+    ExitCode::Rejected,        ExitCode::NoPermission, ExitCode::HangUpSignal, ExitCode::InterruptSignal,
+    ExitCode::TerminateSignal,
 };
 
 // The code a write ends with when it was stopped by this signal.

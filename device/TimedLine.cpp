@@ -27,8 +27,7 @@ TimedByte ReadByteUntil(HANDLE port, std::chrono::steady_clock::time_point until
     constexpr DWORD kMaxDword = 0xFFFFFFFF;
     COMMTIMEOUTS once = own;
     once.ReadTotalTimeoutMultiplier = 0;
-    const auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
     // A constant of 0 with no interval would wait for the byte however long it takes; a spent
     // budget takes only what is there.
     once.ReadIntervalTimeout = left <= 0 ? kMaxDword : 0;

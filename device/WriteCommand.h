@@ -64,7 +64,7 @@ struct StrayByte {
 
 // What the write tells its caller on the way, each optional.
 struct WriteEvents {
-    std::function<void(int)> beforeBlock;              // block i is about to go out
+    std::function<void(int)> beforeBlock;               // block i is about to go out
     std::function<void(const BlockReply&)> afterBlock;  // a block's reply, before it is judged
     std::function<void(const StrayByte&)> stray;        // a byte that ended the write as Unmatched
     std::function<bool()> stopRequested;                // asked before each block; true ends the write

@@ -132,7 +132,11 @@ TEST(WriteReport, EachEndingOfTheWriteCommandGetsItsCode)
         {{WriteOutcome::Rejected, 117}, BYTE{'B'}, false, ExitCode::Rejected, 117, "rejected block 117"},
         {{WriteOutcome::Rejected, 3}, std::nullopt, false, ExitCode::Rejected, 3, "stopped answering at block 3"},
         {{WriteOutcome::Rejected, 100}, std::nullopt, true, ExitCode::Io, 100, "hang-up) at block 100"},
-        {{WriteOutcome::Unmatched, 101, BYTE{0x06}}, BYTE{'O'}, false, ExitCode::Rejected, 101,
+        {{WriteOutcome::Unmatched, 101, BYTE{0x06}},
+         BYTE{'O'},
+         false,
+         ExitCode::Rejected,
+         101,
          "replies could not be matched to its blocks: an unasked byte 0x06 came at block 101"},
         {{WriteOutcome::Interrupted, 57}, BYTE{'O'}, false, ExitCode::TerminateSignal, 57, "interrupted at block 57"},
     };

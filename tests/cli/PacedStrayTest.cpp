@@ -83,17 +83,17 @@ TEST(PacedStrayBytes, NeverASuccessWhereAStrayByteOrARejectionHappened)
             continue;
         }
         EXPECT_EQ(r.run.exitCode, 76);
-        EXPECT_NE(events.back().find("\"ok\":false,\"error\":\"rejected\",\"block\":" + std::to_string(c.failedBlock) +
-                                     ","),
-                  std::string::npos)
+        EXPECT_NE(
+            events.back().find("\"ok\":false,\"error\":\"rejected\",\"block\":" + std::to_string(c.failedBlock) + ","),
+            std::string::npos)
             << events.back();
         if (c.unmatched) {
             const std::string stray = Hex(c.faults.strayByte);
             EXPECT_NE(events.back().find("could not be matched to its blocks: an unasked byte " + stray),
                       std::string::npos)
                 << events.back();
-            const std::string strayEvent = ",\"block\":" + std::to_string(c.failedBlock) +
-                                           ",\"byte\":" + std::to_string(c.faults.strayByte) + "}";
+            const std::string strayEvent =
+                ",\"block\":" + std::to_string(c.failedBlock) + ",\"byte\":" + std::to_string(c.faults.strayByte) + "}";
             EXPECT_TRUE(std::any_of(events.begin(), events.end(), [&](const std::string& e) {
                 return e.rfind("{\"event\":\"stray\"", 0) == 0 && e.find(strayEvent) != std::string::npos;
             })) << r.run.out;

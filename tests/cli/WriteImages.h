@@ -48,4 +48,3 @@ inline Bytes Framed(const std::string& cod, std::size_t blocks)
     }
     return line;
 }
-

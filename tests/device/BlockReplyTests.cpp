@@ -39,8 +39,8 @@ TEST(BlockReplies, EachBlockIsReportedWithItsSumAndReplyUpToTheEnd)
         std::vector<BlockReply> reports;
         WriteEvents events;
         events.afterBlock = [&](const BlockReply& reply) { reports.push_back(reply); };
-        const WriteResult result =
-            WriteImage(line.port, header, std::span<const BYTE, kBlockCount * kBlockSize>(data.data(), data.size()), events);
+        const WriteResult result = WriteImage(
+            line.port, header, std::span<const BYTE, kBlockCount * kBlockSize>(data.data(), data.size()), events);
         EXPECT_EQ(result.outcome, c.outcome);
         ASSERT_EQ(reports.size(), c.reports);
         for (std::size_t k = 0; k < reports.size(); ++k) {

@@ -82,6 +82,24 @@ protected:
         m_crossed = std::max(m_crossed, Clock::now());
     }
 
+    // On a thread of its own: echoes "W", takes the header, and answers one block after another
+    // with `replies`, each `delay` later than the line allows.
+    void PlayWrite(std::vector<BYTE> replies, std::chrono::milliseconds delay = 0ms)
+    {
+        device = std::thread([this, replies, delay] {
+            if (TakePaced(1) != std::vector<BYTE>{'W'})
+                return;
+            Answer('W');
+            if (TakePaced(kHeaderSize).size() != kHeaderSize)
+                return;
+            for (BYTE reply : replies) {
+                if (TakePaced(kBlockSize + 1).size() != kBlockSize + 1)
+                    return;
+                Answer(reply, delay);
+            }
+        });
+    }
+
     Pty pty;
     HANDLE port = INVALID_HANDLE_VALUE;
     std::thread device;
@@ -124,18 +142,7 @@ TEST_F(HandPlayedLine, LateRepliesAreJudgedForTheirOwnBlock)
     ASSERT_NE(BlockSum(std::span<const BYTE, kBlockSize>(&blocks[2 * kBlockSize], kBlockSize)), kBlockRejected);
     Give('l');
     std::this_thread::sleep_for(20ms);
-    device = std::thread([this] {
-        if (TakePaced(1) != std::vector<BYTE>{'W'})
-            return;
-        Answer('W');
-        if (TakePaced(kHeaderSize).size() != kHeaderSize)
-            return;
-        for (int block = 0; block < 3; ++block) {
-            if (TakePaced(kBlockSize + 1).size() != kBlockSize + 1)
-                return;
-            Answer(block == 2 ? 'B' : 'O', 400ms);
-        }
-    });
+    PlayWrite({'O', 'O', 'B'}, 400ms);
     const std::array<BYTE, kHeaderSize> header{};
     std::vector<int> announced;
     WriteEvents events;
@@ -185,18 +192,7 @@ TEST_F(HandPlayedLine, ReplyBeforeItsBlockCanHaveCrossedIsStray)
 TEST_F(HandPlayedLine, StopRequestEndsTheWriteBetweenBlocks)
 {
     const std::vector<BYTE> blocks = Image();
-    device = std::thread([this] {
-        if (TakePaced(1) != std::vector<BYTE>{'W'})
-            return;
-        Answer('W');
-        if (TakePaced(kHeaderSize).size() != kHeaderSize)
-            return;
-        for (int block = 0; block < 3; ++block) {
-            if (TakePaced(kBlockSize + 1).size() != kBlockSize + 1)
-                return;
-            Answer('O');
-        }
-    });
+    PlayWrite({'O', 'O', 'O'});
     const std::array<BYTE, kHeaderSize> header{};
     int answered = 0;
     WriteEvents events;

@@ -116,18 +116,11 @@ TEST(simParts, CommandLineFillsStateAndFaults)
     EXPECT_EQ(line.faults.strayBlock, 100);
     EXPECT_EQ(line.faults.strayByte, 0x06);
     EXPECT_FALSE(line.pace);
-}
 
-TEST(simParts, PacedUnlessToldOtherwise)
-{
-    std::vector<std::string> words = {"qk6120-sim"};
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    qk6120::CommandLine line;
-    std::string error;
-    ASSERT_TRUE(qk6120::ParseCommandLine(static_cast<int>(argv.size()), argv.data(), line, error)) << error;
-    EXPECT_TRUE(line.pace);
+    qk6120::CommandLine bare;
+    char* name[] = {words[0].data()};
+    ASSERT_TRUE(qk6120::ParseCommandLine(1, name, bare, error)) << error;
+    EXPECT_TRUE(bare.pace) << "paced unless told otherwise";
 }
 
 TEST(simParts, StrayPlaces)

@@ -16,9 +16,9 @@
 struct PacedStrayCase {
     std::string name;
     qk6120::Faults faults;
-    int failedBlock = -1;      // -1: the write succeeds
-    bool unmatched = false;    // it fails on the stray byte, not on a rejection
-    bool straySent = false;    // the model gets as far as making its stray byte
+    int failedBlock = -1;    // -1: the write succeeds
+    bool unmatched = false;  // it fails on the stray byte, not on a rejection
+    bool straySent = false;  // the model gets as far as making its stray byte
     // The model's first bytes sent, up to its stray byte; without it where the stray comes right
     // behind the "B" that ends the write, since the program may be gone before it goes out.
     std::vector<std::uint8_t> sentPrefix;
@@ -54,8 +54,8 @@ inline std::vector<PacedStrayCase> PacedStrayCases()
     for (const Where& where : places) {
         for (int rejected : rejections) {
             PacedStrayCase c;
-            c.name = std::string(where.name) +
-                     (rejected < 0 ? std::string("Clean") : "Reject" + std::to_string(rejected));
+            c.name =
+                std::string(where.name) + (rejected < 0 ? std::string("Clean") : "Reject" + std::to_string(rejected));
             c.faults.rejectBlock = rejected;
             c.faults.stray = where.stray;
             c.faults.strayBlock = where.block;

@@ -84,7 +84,7 @@ bool ConvertAtTheFloor(const std::string& hexPath, const std::string& binPath)
                 break;
             }
             if (type == 2) {
-                upper = std::size_t{kDigits[static_cast<unsigned char>(at[9])]} << 16;
+                upper = std::size_t{Byte(at + 9) << 8 | Byte(at + 11)} << 4;
             } else if (type == 4) {
                 upper = std::size_t{Byte(at + 9) << 8 | Byte(at + 11)} << 16;
             } else {

@@ -10,9 +10,9 @@
 // that lacks both its colon and a right checksum is passed over until the misplaced records have
 // shown whether the input is Intel HEX at all; if it is, that record is the checksum error.
 //
-// Type 02 gives the upper address bits from the first digit of its segment alone (segments 0000
-// to F000 give bases 0 to 0xF0000); type 04 gives them from its whole 16-bit value. Whichever of
-// the two came last holds for the records after it. Types 03 and 05 carry a start address, not
+// Type 02 adds its segment value x 16 to the addresses after it (segment 0800 puts offset 0 at
+// 0x8000, as every tool places it); type 04 gives the upper address bits from its whole 16-bit
+// value. Whichever of the two came last holds for the records after it. Types 03 and 05 carry a start address, not
 // memory contents, and write nothing. Every other type is data placed at its address; a record
 // whose count is 0 ends the input, whatever its type.
 #pragma once
@@ -49,9 +49,9 @@ enum class HexOutcome {
 
 // Reading stops with NotHex at the misplaced record of this number (which is still reported).
 inline constexpr int kHexMisplacedLimit = 8;
-// No data byte is placed at or beyond this offset. It is where the single-digit segment rule ends:
-// a base of 0xFF and an address field of 0xFFFF, both spoilt to all ones by bad digits, give
-// 0xFFFFFF, and a record adds at most 254 to its address. A type-04 record can name far higher
+// No data byte is placed at or beyond this offset. A valid segment reaches no further than
+// 0xFFFF0 + 0xFFFF; a first segment digit and an address field spoilt to all ones by bad digits
+// give 0xFFFFFF, and a record adds at most 254 to its address. A type-04 record can name far higher
 // addresses; their records stop the reading instead of growing the image to gigabytes.
 inline constexpr std::uint32_t kHexOffsetLimit = 0x1000000 + 0x100;
 

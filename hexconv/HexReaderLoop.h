@@ -201,6 +201,8 @@ HexOutcome ReadHexRecords(Source& source, Sink& sink, std::uint32_t& record)
     using namespace hexread;
     Input<Source> in(source);
     std::uint32_t upper = 0;  // bits 16 and up of every address, from the last type 02 or 04
+    // The last type 02 record's segment value x 16, but for its first digit, which is in upper.
+    std::uint32_t segmentRest = 0;
     std::uint8_t data[255];
     int misplaced = 0;
     // The first record that had neither its colon nor a right checksum. Such a record is more
@@ -250,6 +252,7 @@ HexOutcome ReadHexRecords(Source& source, Sink& sink, std::uint32_t& record)
         std::uint32_t address = upper;
         for (int i = 0; i < 4; ++i)
             address |= static_cast<std::uint32_t>(DigitValue(digits[i])) << (12 - 4 * i);
+        address += segmentRest;
         const std::uint8_t type = PairOf(fields[6], fields[7]);
 
         // An address record always has its four digits, whatever its count says; the segment
@@ -302,8 +305,10 @@ HexOutcome ReadHexRecords(Source& source, Sink& sink, std::uint32_t& record)
 
         if (type == kSegmentRecord) {
             upper = static_cast<std::uint32_t>(DigitValue(segmentDigit)) << 16;
+            segmentRest = ((static_cast<std::uint32_t>(data[0]) << 8 | data[1]) & 0x0FFF) << 4;
         } else if (type == kUpperAddressRecord) {
             upper = static_cast<std::uint32_t>(data[0]) << 24 | static_cast<std::uint32_t>(data[1]) << 16;
+            segmentRest = 0;
         } else if (type != kSegmentStartRecord && type != kLinearStartRecord) {
             if (std::uint64_t{address} + count > kHexOffsetLimit)
                 return end(HexOutcome::BeyondTheImage);

@@ -122,6 +122,8 @@ HexOutcome ReferenceReadHex(HexSource& source, HexSink& sink, std::uint32_t& rec
 {
     Input in(source);
     std::uint32_t upper = 0;  // bits 16 and up of every address, from the last type 02 or 04
+    // The last type 02 record's segment value x 16, but for its first digit, which is in upper.
+    std::uint32_t segmentRest = 0;
     std::uint8_t data[255];
     int misplaced = 0;
     // The first record that had neither its colon nor a right checksum. Such a record is more
@@ -160,6 +162,7 @@ HexOutcome ReferenceReadHex(HexSource& source, HexSink& sink, std::uint32_t& rec
                 return end(HexOutcome::EndedEarly);
             address |= static_cast<std::uint32_t>(ReferenceHexDigit(digits[i])) << (12 - 4 * i);
         }
+        address += segmentRest;
         std::uint8_t type = 0;
         if (!in.Pair(type))
             return end(HexOutcome::EndedEarly);
@@ -196,8 +199,10 @@ HexOutcome ReferenceReadHex(HexSource& source, HexSink& sink, std::uint32_t& rec
 
         if (type == kSegmentRecord) {
             upper = static_cast<std::uint32_t>(ReferenceHexDigit(segmentDigit)) << 16;
+            segmentRest = ((static_cast<std::uint32_t>(data[0]) << 8 | data[1]) & 0x0FFF) << 4;
         } else if (type == kUpperAddressRecord) {
             upper = static_cast<std::uint32_t>(data[0]) << 24 | static_cast<std::uint32_t>(data[1]) << 16;
+            segmentRest = 0;
         } else if (type != kSegmentStartRecord && type != kLinearStartRecord) {
             if (std::uint64_t{address} + count > kHexOffsetLimit)
                 return end(HexOutcome::BeyondTheImage);

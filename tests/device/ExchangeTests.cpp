@@ -264,8 +264,9 @@ const std::string kSevens(16, '7');
 
 qk6120::Bytes EchoedSevensThenMore()
 {
-    qk6120::Bytes bytes = {'V', static_cast<std::uint8_t>(kSevens.size())};
-    bytes.insert(bytes.end(), kSevens.size() + 40, '7');
+    qk6120::Bytes bytes(2 + kSevens.size() + 40, '7');
+    bytes[0] = 'V';
+    bytes[1] = static_cast<std::uint8_t>(kSevens.size());
     return bytes;
 }
 

@@ -40,11 +40,12 @@ public:
 };
 
 enum class HexOutcome {
-    Complete,        // a record of count 0 was read
-    EndedEarly,      // the input ended before such a record
-    NotHex,          // too many records did not begin with ':' for this to be Intel HEX
-    BadChecksum,     // a record's bytes do not add up to 0 with its checksum
-    BeyondTheImage,  // a record's data would reach kHexOffsetLimit or beyond
+    Complete,          // a record of count 0 was read
+    EndedEarly,        // the input ended before such a record
+    NotHex,            // too many records did not begin with ':' for this to be Intel HEX
+    BadChecksum,       // a record's bytes do not add up to 0 with its checksum
+    BeyondTheImage,    // a record's data would reach kHexOffsetLimit or beyond
+    BadAddressRecord,  // a type 02 or 04 record whose count is not 2
 };
 
 // Reading stops with NotHex at the misplaced record of this number (which is still reported).

@@ -255,9 +255,13 @@ HexOutcome ReadHexRecords(Source& source, Sink& sink, std::uint32_t& record)
         address += segmentRest;
         const std::uint8_t type = PairOf(fields[6], fields[7]);
 
-        // An address record always has its four digits, whatever its count says; the segment
-        // rule needs the first of them as a character, not paired.
+        // An address record carries two bytes; one that says otherwise is no address anyone can
+        // place data by. Without its colon it may be no record at all, and is left to the
+        // checksum and the misplaced-record count. The segment rule needs the first digit as a
+        // character, not paired.
         const bool addressRecord = type == kSegmentRecord || type == kUpperAddressRecord;
+        if (addressRecord && count != 2 && colon)
+            return end(HexOutcome::BadAddressRecord);
         const int length = addressRecord ? 2 : count;
         char segmentDigit = 0;
         unsigned sum = count + PairOf(digits[0], digits[1]) + PairOf(digits[2], digits[3]) + type;

@@ -138,6 +138,11 @@ void CTrovixApp::ConvertFile()
         failure.Format("Address out of range in record %X", record);
         AfxMessageBox(failure, MB_OK);
         return;
+    case HexOutcome::BadAddressRecord:
+        bin.Abandon();
+        failure.Format("Address record of wrong length in record %X", record);
+        AfxMessageBox(failure, MB_OK);
+        return;
     case HexOutcome::Complete:
         break;
     }

@@ -167,9 +167,13 @@ HexOutcome ReferenceReadHex(HexSource& source, HexSink& sink, std::uint32_t& rec
         if (!in.Pair(type))
             return end(HexOutcome::EndedEarly);
 
-        // An address record always has its four digits, whatever its count says; the segment
-        // rule needs the first of them as a character, not paired.
+        // An address record carries two bytes; one that says otherwise is no address anyone can
+        // place data by. Without its colon it may be no record at all, and is left to the
+        // checksum and the misplaced-record count. The segment rule needs the first digit as a
+        // character, not paired.
         const bool addressRecord = type == kSegmentRecord || type == kUpperAddressRecord;
+        if (addressRecord && count != 2 && colon)
+            return end(HexOutcome::BadAddressRecord);
         const int length = addressRecord ? 2 : count;
         char segmentDigit = 0;
         unsigned sum = count + PairOf(digits[0], digits[1]) + PairOf(digits[2], digits[3]) + type;
@@ -250,6 +254,10 @@ ConversionResult ReferenceConvert(const std::string& hexPath, const std::string&
         return result;
     case HexOutcome::BeyondTheImage:
         std::snprintf(failure, sizeof failure, "Address out of range in record %X", record);
+        result.messages.push_back(failure);
+        return result;
+    case HexOutcome::BadAddressRecord:
+        std::snprintf(failure, sizeof failure, "Address record of wrong length in record %X", record);
         result.messages.push_back(failure);
         return result;
     case HexOutcome::Complete:

@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -117,6 +119,31 @@ INSTANTIATE_TEST_SUITE_P(
                                 65,
                                 {}}),
     [](const testing::TestParamInfo<ConvertCase>& p) { return std::string(p.param.name); });
+
+// Segment records place their data where srec_cat places it: at the whole segment value x 16.
+// The BIN is the 128 KiB of 0xFF the converter always makes, grown with zeros up to a record that
+// lies beyond it.
+TEST(ConvertFiles, SegmentsPlaceDataAsSrecCatDoes)
+{
+    ScratchDir dir;
+    for (unsigned segment : {0x0800u, 0x1800u, 0xF000u}) {
+        SCOPED_TRACE(segment);
+        const std::string hex = dir / "seg.hex";
+        WriteWholeFile(hex, HexSegment(segment) + HexRecord(0, 0x10, {1, 2, 3, 4, 5}) +
+                                HexRecord(0, 0xFFF0, {9, 8, 7}) + HexEnd());
+        ASSERT_EQ(RunKovractl({"convert", hex}).exitCode, 0);
+        const std::string bin = ReadWholeFile(dir / "seg.bin");
+        const std::size_t end = segment * 16 + 0xFFF0 + 3;
+        ASSERT_EQ(bin.size(), std::max<std::size_t>(end, 0x20000));
+
+        std::string fills = " -fill 0xFF 0 0x20000";
+        if (bin.size() > 0x20000)
+            fills += " -fill 0x00 0x20000 " + std::to_string(bin.size());
+        const std::string reference = dir / "srec.bin";
+        ASSERT_EQ(std::system(("srec_cat " + hex + " -Intel" + fills + " -o " + reference + " -Binary").c_str()), 0);
+        EXPECT_TRUE(bin == ReadWholeFile(reference));
+    }
+}
 
 TEST(ConvertFailures, SourcesThatCannotBeReadOrImagesThatCannotBeMade)
 {

@@ -20,6 +20,15 @@ what it showed before.</p>
 <p><b>Открыть</b> asks for an Intel HEX file (<tt>.hex</tt>) and writes two files beside it: the
 flat image (the same name ending in <tt>bin</tt>) and the scrambled firmware image the device takes
 (ending in <tt>cod</tt>). Existing files of those names are replaced.</p>
+
+<h3>Writing firmware into the device</h3>
+<p>Start the program with <tt>kovra --service</tt>: the window then shows <b>Тест</b> (the echo
+test of the link), <b>Запись</b> and <b>Выход</b>. <b>Запись</b> asks for a COD image (as
+<b>Открыть</b> makes it) and writes it into the device on the chosen port, block by block, with a
+progress window. It ends with "Запись успешно завершена" or names the block that failed.</p>
+<p>The companion program <tt>kovractl</tt> does the same without a window, from a script or a
+production line, also on several ports at once: <tt>kovractl write fw.cod --port Com2</tt>
+(<tt>kovractl --help</tt> lists its commands).</p>
 )html"
 #ifdef _WIN32
                               R"html(

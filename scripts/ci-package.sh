@@ -165,6 +165,14 @@ for page in kovra kovractl qk6120-sim; do
   run man -w "$page" >/dev/null || fail "man does not find $page"
 done
 echo "manual pages: kovra(1), kovractl(1), qk6120-sim(1) render without warnings"
+# The example of qk6120-sim(1), pasted into a shell as a reader would, makes the profile it shows.
+example=$(LC_ALL=C MANWIDTH=200 man -l /usr/share/man/man1/qk6120-sim.1.gz 2>/dev/null | grep -m1 "printf '\[PORTS\]" |
+  sed -e 's/^ *//' -e "s|/tmp/demo-config|$work/example|")
+mkdir -p "$work/example"
+sh -c "$example" || fail "the example of qk6120-sim(1) does not run: $example"
+printf '[PORTS]\nCom2=/tmp/qk6120\n\n[DATA]\nkovra_port=1\n' | cmp - "$work/example/kovra.INI" ||
+  fail "the example of qk6120-sim(1) makes another profile: $(cat "$work/example/kovra.INI")"
+echo "qk6120-sim(1): its example makes the profile it describes"
 completions=$(run bash -c '
   source /usr/share/bash-completion/bash_completion
   source /usr/share/bash-completion/completions/kovractl

@@ -23,4 +23,8 @@ TEST(HelpPage, SpeaksOfThisSystemOnly)
     for (const Mention& m : mentions)
         EXPECT_EQ(help.find(m.text) != std::string::npos, m.present) << m.text;
     EXPECT_NE(help.find("<b>Открыть</b>"), std::string::npos) << "the part both systems share";
+    // How to write firmware, which the window hides unless asked: both systems.
+    EXPECT_NE(help.find("kovra --service"), std::string::npos);
+    EXPECT_NE(help.find("<b>Запись</b>"), std::string::npos);
+    EXPECT_NE(help.find("kovractl write"), std::string::npos);
 }

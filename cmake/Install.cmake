@@ -71,22 +71,32 @@ function(kovra_man_pages)
   set(KOVRA_MAN_PAGES ${pages} PARENT_SCOPE)
 endfunction()
 
-# Desktop icons: drawn by the same script as the window's icon, at the hicolor theme's sizes.
+# Desktop icons: the scalable drawing res/art/kovra.svg, and every PNG size of the hicolor theme
+# rendered from it by rsvg-convert (Debian's librsvg2-bin).
 function(kovra_desktop_icons)
-  if(NOT Python3_EXECUTABLE)
-    message(STATUS "python3 not found: the desktop icons are not made")
+  find_program(KOVRA_RSVG_CONVERT rsvg-convert)
+  if(NOT KOVRA_RSVG_CONVERT)
+    message(STATUS "rsvg-convert not found: the desktop icons are not made")
     return()
   endif()
+  set(svg ${PROJECT_SOURCE_DIR}/res/art/kovra.svg)
   set(root ${PROJECT_BINARY_DIR}/icons)
-  set(icons)
-  foreach(size 16 32 48 64 128 256)
-    list(APPEND icons ${root}/hicolor/${size}x${size}/apps/kovra.png)
-  endforeach()
-  add_custom_command(OUTPUT ${icons}
-    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/res/art/make_art.py --icons ${root}
-    DEPENDS ${PROJECT_SOURCE_DIR}/res/art/make_art.py
-    COMMENT "Drawing the desktop icons"
+  set(icons ${root}/hicolor/scalable/apps/kovra.svg)
+  add_custom_command(OUTPUT ${root}/hicolor/scalable/apps/kovra.svg
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${root}/hicolor/scalable/apps
+    COMMAND ${CMAKE_COMMAND} -E copy ${svg} ${root}/hicolor/scalable/apps/kovra.svg
+    DEPENDS ${svg}
     VERBATIM)
+  foreach(size 16 32 48 64 128 256)
+    set(png ${root}/hicolor/${size}x${size}/apps/kovra.png)
+    add_custom_command(OUTPUT ${png}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${root}/hicolor/${size}x${size}/apps
+      COMMAND ${KOVRA_RSVG_CONVERT} --width ${size} --height ${size} --output ${png} ${svg}
+      DEPENDS ${svg}
+      COMMENT "Rendering the ${size}-pixel desktop icon"
+      VERBATIM)
+    list(APPEND icons ${png})
+  endforeach()
   add_custom_target(kovra_desktop_icons ALL DEPENDS ${icons})
   install(DIRECTORY ${root}/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
   set(KOVRA_ICONS ${icons} PARENT_SCOPE)

@@ -158,6 +158,12 @@ echo "kovra polled the device: $(grep -c ' rx ' "$work/sim.log") bytes sent, $(g
 
 echo "--- desktop entry, metainfo, manual pages, completion"
 desktop-file-validate /usr/share/applications/io.github.kovra.kovra.desktop
+[ -s /usr/share/icons/hicolor/scalable/apps/kovra.svg ] || fail "no scalable icon"
+for size in 16 32 48 64 128 256; do
+  png=/usr/share/icons/hicolor/${size}x${size}/apps/kovra.png
+  file "$png" | grep -q "PNG image data, $size x $size" || fail "$png is not a $size-pixel PNG: $(file "$png")"
+done
+echo "icons: the scalable drawing and its PNGs at 16 to 256 pixels"
 appstreamcli validate --no-net /usr/share/metainfo/io.github.kovra.kovra.metainfo.xml
 for page in kovra kovractl qk6120-sim; do
   warnings=$(MANWIDTH=80 man --warnings -l "/usr/share/man/man1/$page.1.gz" 2>&1 >/dev/null)

@@ -16,7 +16,7 @@ build=${KOVRA_PACKAGE_BUILD:-$root/build-package}
 "$root/scripts/setup.sh"
 # The package build's own tools: the manual pages' renderer, dpkg-shlibdeps (dpkg-dev) and the
 # file type probe CPack runs it with.
-packages=(scdoc dpkg-dev file gzip python3)
+packages=(scdoc dpkg-dev file gzip python3 librsvg2-bin)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -11,6 +11,7 @@ packages=(
   xvfb xauth                    # a display for headless runs
   clang libclang-rt-dev         # the fuzz target (libFuzzer)
   srecord binutils              # benchmark peers: srec_cat, objcopy
+  librsvg2-bin                  # rsvg-convert: the desktop icons from their SVG
   python3
 )
 

@@ -7,10 +7,9 @@ proportion is one edit, not a redraw of every row. Run from anywhere:
     python3 res/art/make_art.py [--preview-dir /tmp]
 
 Besides the C++ source it writes PNG previews (8x) so the artwork can be looked at without
-building the program. With --icons DIR it writes only the program icon for the desktop, as
-DIR/hicolor/NxN/apps/kovra.png at the theme's usual sizes; the build runs it that way, so the
-desktop icons and the window's icon come from the same drawing. Standard library only: the PNGs
-are assembled with zlib and struct.
+building the program. The desktop's icons are drawn apart, to scale, in kovra.svg beside this
+script, after the same picture. Standard library only: the PNGs are assembled with zlib and
+struct.
 """
 
 import argparse
@@ -380,29 +379,6 @@ def write_rgba_png(path, canvas):
         f.write(png_chunk(b"IEND", b""))
 
 
-def resized(canvas, size):
-    """Nearest-neighbour to size x size: pixel art stays crisp, no colour outside the palette."""
-    out = Canvas(size, size)
-    for y in range(size):
-        for x in range(size):
-            out.set(x, y, canvas.get(x * canvas.width // size, y * canvas.height // size))
-    return out
-
-
-# The desktop's sizes, each from the drawing made for it or, above 32, from the 32-pixel one: the
-# 16-pixel drawing is simplified for its size and would look coarse blown up.
-ICON_SIZES = (16, 32, 48, 64, 128, 256)
-
-
-def write_desktop_icons(root, icon16, icon32):
-    for size in ICON_SIZES:
-        folder = os.path.join(root, "hicolor", "%dx%d" % (size, size), "apps")
-        os.makedirs(folder, exist_ok=True)
-        source = icon16 if size == 16 else icon32
-        write_rgba_png(os.path.join(folder, "kovra.png"),
-                       source if source.width == size else resized(source, size))
-
-
 def compose_icon_sheet(icons, backgrounds):
     """All icon sizes side by side on each background, to judge them where they will be seen."""
     width = sum(icon.width + 4 for icon in icons) + 4
@@ -456,18 +432,12 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--preview-dir", default="/tmp", help="where the PNG previews go")
     parser.add_argument("--no-preview", action="store_true")
-    parser.add_argument("--icons", metavar="DIR",
-                        help="write only the desktop icons, as DIR/hicolor/NxN/apps/kovra.png")
     args = parser.parse_args()
 
     icon32, icon16, about = draw_icon32(), draw_icon16(), draw_about()
     check("icon32", icon32, True)
     check("icon16", icon16, True)
     check("about", about, False)
-
-    if args.icons:
-        write_desktop_icons(args.icons, icon16, icon32)
-        return
 
     res_dir = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     write_cpp(os.path.join(res_dir, "Artwork.cpp"), [

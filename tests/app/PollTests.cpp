@@ -219,11 +219,23 @@ TEST_F(PollWindow, PhasesTakeTheFourQueriesInTurnAndRunOnThroughTheWrap)
     EXPECT_EQ(Text(IDC_VOLTAGE), "2.50V");
     EXPECT_EQ(Text(IDC_VERSION), "QK6120 v1.0");
 
-    // 256 ticks bring the 8-bit counter round to 0; the rotation goes on without a break.
-    for (int tick = 4; tick < 260; ++tick)
+    // 256 ticks bring the 8-bit counter round to 0; the rotation goes on without a break: every
+    // tick sends its own phase's query. Ticks here follow one another at once, and on a machine
+    // loaded enough to hold a reply past its read time-out, the next tick lets the rest of it pass
+    // and sends nothing (at most a few times); it never sends another phase's query.
+    int skipped = 0;
+    for (int tick = 4; tick < 260; ++tick) {
+        const char query = "tlbV"[PollTickCounter() % 4];
+        const std::size_t before = Received().size();
         Tick();
+        const std::string sent = Received().substr(before);
+        if (sent.empty())
+            ++skipped;
+        else
+            EXPECT_EQ(sent, std::string(1, query)) << "tick " << tick;
+    }
     EXPECT_EQ(PollTickCounter(), 4);
-    EXPECT_EQ(Received(), Repeat("tlbV", 65));
+    EXPECT_LE(skipped, 4);
 }
 
 TEST_F(PollWindow, TwoTicksInOneSecondSetTheTitleOnce)

@@ -11,6 +11,7 @@ packages=(
   xvfb xauth                    # a display for headless runs
   clang libclang-rt-dev         # the fuzz target (libFuzzer)
   srecord binutils              # benchmark peers: srec_cat, objcopy
+  libssl-dev                    # SHA-256 of an image in kovractl's journal (libcrypto)
   python3
 )
 

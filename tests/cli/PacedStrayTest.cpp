@@ -22,6 +22,7 @@ struct CaseRun {
     qk6120::Bytes sent;
     std::vector<std::string> notes;
     std::string journal;
+    std::string port;
 };
 
 std::string Hex(std::uint8_t byte)
@@ -55,6 +56,7 @@ TEST(PacedStrayBytes, NeverASuccessWhereAStrayByteOrARejectionHappened)
             for (const qk6120::Note& note : line.model.Notes())
                 runs[i].notes.push_back(note.text);
             runs[i].journal = ReadWholeFile(journal);
+            runs[i].port = line.Path();
         });
     }
     for (std::thread& thread : threads)
@@ -65,7 +67,7 @@ TEST(PacedStrayBytes, NeverASuccessWhereAStrayByteOrARejectionHappened)
         const CaseRun& r = runs[i];
         SCOPED_TRACE(c.name + "\nstderr: " + r.run.err);
         const std::vector<std::string> events = Lines(r.run.out);
-        const std::vector<std::string> journal = Lines(r.journal);
+        const std::vector<std::string> journal = BlockLines(Lines(r.journal), r.port);
         ASSERT_FALSE(events.empty());
 
         // The model's own log: its stray byte went out right where the case meant it to.

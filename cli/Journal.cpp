@@ -14,7 +14,10 @@ namespace {
 
 std::string TimeField(const std::string& time)
 {
-    return time.empty() ? std::string() : " time=" + time;
+    std::string field;
+    if (!time.empty())
+        field.append(" time=").append(time);
+    return field;
 }
 
 }  // namespace
@@ -41,8 +44,11 @@ std::string JournalRunLine(const std::string& time, const std::string& image, st
                            const std::string& sha256, const std::vector<std::string>& ports)
 {
     std::string list;
-    for (const std::string& port : ports)
-        list += (list.empty() ? "" : ",") + JsonString(port);
+    for (const std::string& port : ports) {
+        if (!list.empty())
+            list += ',';
+        list += JsonString(port);
+    }
     return "run time=" + time + " image=" + JsonString(image) + " size=" + std::to_string(size) +
            " sha256=" + sha256 + " ports=[" + list + "]";
 }

@@ -178,7 +178,10 @@ namespace {
 
 std::string TimeField(const std::string& time)
 {
-    return time.empty() ? std::string() : ",\"time\":" + JsonString(time);
+    std::string field;
+    if (!time.empty())
+        field.append(",\"time\":").append(JsonString(time));
+    return field;
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ TEST(PacedStrayBytes, NeverASuccessWhereAStrayByteOrARejectionHappened)
                       std::string::npos)
                 << events.back();
             const std::string strayEvent =
-                ",\"block\":" + std::to_string(c.failedBlock) + ",\"byte\":" + std::to_string(c.faults.strayByte) + "}";
+                ",\"block\":" + std::to_string(c.failedBlock) + ",\"byte\":" + std::to_string(c.faults.strayByte) + ",";
             EXPECT_TRUE(std::any_of(events.begin(), events.end(), [&](const std::string& e) {
                 return e.rfind("{\"event\":\"stray\"", 0) == 0 && e.find(strayEvent) != std::string::npos;
             })) << r.run.out;

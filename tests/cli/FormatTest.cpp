@@ -16,7 +16,6 @@
 
 #include <cmath>
 #include <limits>
-#include <regex>
 
 TEST(Json, StringsAreEscapedAndAlwaysValidUtf8)
 {
@@ -222,5 +221,14 @@ TEST(SystemSeam, Sha256AndLocalTimeStamp)
     EXPECT_EQ(SystemSeam::Sha256Hex("", 0), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
     EXPECT_EQ(SystemSeam::Sha256Hex("abc", 3), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     const std::string stamp = SystemSeam::LocalTimeStamp();
-    EXPECT_TRUE(std::regex_match(stamp, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d)"))) << stamp;
+    // 'd' a digit, 's' the offset's sign, anything else itself.
+    const std::string form = "dddd-dd-ddTdd:dd:dd.dddsdd:dd";
+    ASSERT_EQ(stamp.size(), form.size()) << stamp;
+    for (std::size_t i = 0; i < form.size(); ++i) {
+        const char c = stamp[i];
+        const bool fits = form[i] == 'd'   ? c >= '0' && c <= '9'
+                          : form[i] == 's' ? c == '+' || c == '-'
+                                           : c == form[i];
+        EXPECT_TRUE(fits) << stamp << " at " << i;
+    }
 }

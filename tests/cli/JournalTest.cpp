@@ -11,7 +11,11 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+// GCC 12 with the sanitizers takes std::regex's own std::function members for uninitialized.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 #include <thread>
 
 namespace {

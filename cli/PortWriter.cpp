@@ -2,6 +2,7 @@
 
 #include "Journal.h"
 #include "ProgressView.h"
+#include "SystemSeam.h"
 
 #include "device/WriteCommand.h"
 #include "platform/afx/LastError.h"
@@ -35,6 +36,7 @@ PortResult JudgeWrite(const std::string& port, const WriteResult& result, std::o
         break;
     case WriteOutcome::NoAnswer:
         judged.code = lineLost ? ExitCode::Io : ExitCode::NoAnswer;
+        judged.ending = lineLost ? WriteEnding::LineLost : WriteEnding::NoAnswer;
         judged.message =
             lineLost ? "the line was lost before the write began" : "the device does not answer: no echo to \"W\"";
         break;
@@ -42,24 +44,29 @@ PortResult JudgeWrite(const std::string& port, const WriteResult& result, std::o
         judged.block = result.block;
         if (lastReply) {
             judged.code = ExitCode::Rejected;
+            judged.ending = WriteEnding::Rejected;
             judged.message = "the device rejected block " + std::to_string(result.block);
         } else if (lineLost) {
             judged.code = ExitCode::Io;
+            judged.ending = WriteEnding::LineLost;
             judged.message = "the line was lost (hang-up) at block " + std::to_string(result.block);
         } else {
             judged.code = ExitCode::Rejected;
+            judged.ending = WriteEnding::NoAnswer;
             judged.message = "the device stopped answering at block " + std::to_string(result.block);
         }
         break;
     case WriteOutcome::Unmatched:
         judged.block = result.block;
         judged.code = ExitCode::Rejected;
+        judged.ending = WriteEnding::Unmatched;
         judged.message = "the device's replies could not be matched to its blocks: an unasked byte " +
                          Hex(result.stray.value_or(0)) + " came at block " + std::to_string(result.block);
         break;
     case WriteOutcome::Interrupted:
         judged.block = result.block;
         judged.code = StopSignalCode(stopSignal);
+        judged.ending = WriteEnding::Interrupted;
         judged.message = "interrupted at block " + std::to_string(result.block);
         break;
     }
@@ -89,7 +96,7 @@ PortResult RunPortWrite(const PortWriteJob& job)
     };
     events.stray = [&](const StrayByte& stray) {
         if (job.journal)
-            job.journal->Append(JournalStrayLine(job.port, stray));
+            job.journal->Append(JournalStrayLine(job.port, stray, SystemSeam::LocalTimeStamp()));
         job.view->Stray(job.index, stray);
     };
     events.stopRequested = [&] { return job.stopSignal && job.stopSignal->load() != 0; };

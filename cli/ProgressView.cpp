@@ -1,6 +1,7 @@
 #include "ProgressView.h"
 
 #include "Console.h"
+#include "SystemSeam.h"
 
 #include "device/WriteCommand.h"
 
@@ -13,17 +14,44 @@ constexpr auto kRedrawPeriod = std::chrono::milliseconds(100);
 
 }  // namespace
 
-ProgressView::ProgressView(ProgressMode mode, std::vector<std::string> ports, int columns)
-    : m_mode(mode), m_ports(std::move(ports)), m_columns(columns), m_rows(m_ports.size())
-{}
+ViewOutlets ConsoleOutlets()
+{
+    ViewOutlets outlets;
+    outlets.now = [] { return ViewOutlets::Clock::now(); };
+    outlets.stamp = [] { return SystemSeam::LocalTimeStamp(); };
+    outlets.progress = [](const std::string& text) { Console::Progress(text); };
+    outlets.out = [](const std::string& text) { Console::Out(text); };
+    return outlets;
+}
+
+ProgressView::ProgressView(ProgressMode mode, std::vector<std::string> ports, int columns, ViewOutlets outlets)
+    : m_mode(mode), m_ports(std::move(ports)), m_columns(columns), m_outlets(std::move(outlets)),
+      m_rows(m_ports.size())
+{
+    for (const std::string& port : m_ports)
+        m_portColumns = std::max(m_portColumns, TextColumns(port));
+}
+
+double ProgressView::SecondsOf(const Row& row, Clock::time_point now) const
+{
+    if (!row.started)
+        return 0.0;
+    return std::chrono::duration<double>((row.finished ? row.end : now) - row.start).count();
+}
+
+double ProgressView::Seconds(std::size_t index)
+{
+    const std::lock_guard guard(m_lock);
+    return SecondsOf(m_rows[index], m_outlets.now());
+}
 
 void ProgressView::Started(std::size_t index, const std::string& device, const std::string& source)
 {
     const std::lock_guard guard(m_lock);
     m_rows[index].started = true;
-    m_rows[index].start = Clock::now();
+    m_rows[index].start = m_outlets.now();
     if (m_mode == ProgressMode::Json)
-        Console::Out(JsonStartEvent(m_ports[index], device, source) + "\n");
+        m_outlets.out(JsonStartEvent(m_ports[index], device, source, m_outlets.stamp()) + "\n");
     else if (m_mode == ProgressMode::Bars)
         Redraw(true);
 }
@@ -32,14 +60,16 @@ void ProgressView::BlockDone(std::size_t index, int block)
 {
     const std::lock_guard guard(m_lock);
     Row& row = m_rows[index];
+    if (row.finished)
+        return;
     row.done = block + 1;
     switch (m_mode) {
     case ProgressMode::Json:
-        Console::Out(JsonBlockEvent(m_ports[index], block) + "\n");
+        m_outlets.out(JsonBlockEvent(m_ports[index], block, m_outlets.stamp()) + "\n");
         break;
     case ProgressMode::Lines:
         if (PlainLineDue(row.done))
-            Console::Progress(PlainProgressLine(m_ports[index], row.done) + "\n");
+            m_outlets.progress(PlainProgressLine(m_ports[index], row.done) + "\n");
         break;
     case ProgressMode::Bars:
         Redraw(row.done == kBlockCount);
@@ -51,22 +81,30 @@ void ProgressView::Stray(std::size_t index, const StrayByte& stray)
 {
     const std::lock_guard guard(m_lock);
     if (m_mode == ProgressMode::Json)
-        Console::Out(JsonStrayEvent(m_ports[index], stray.block, stray.byte) + "\n");
+        m_outlets.out(JsonStrayEvent(m_ports[index], stray.block, stray.byte, m_outlets.stamp()) + "\n");
 }
 
 void ProgressView::Finished(std::size_t index, const PortResult& result)
 {
     const std::lock_guard guard(m_lock);
-    m_rows[index].finished = true;
+    Row& row = m_rows[index];
+    if (row.finished)
+        return;
+    row.end = m_outlets.now();
+    if (!row.started)
+        row.start = row.end;
+    row.started = true;
+    row.finished = true;
+    row.ending = EndingText(result);
     if (m_mode == ProgressMode::Json)
-        Console::Out(JsonResultEvent(result) + "\n");
+        m_outlets.out(JsonResultEvent(result, m_outlets.stamp()) + "\n");
     else if (m_mode == ProgressMode::Bars)
         Redraw(true);
 }
 
 void ProgressView::Redraw(bool force)
 {
-    const auto now = Clock::now();
+    const auto now = m_outlets.now();
     if (!force && m_drawn && now - m_lastDraw < kRedrawPeriod)
         return;
     m_lastDraw = now;
@@ -76,9 +114,12 @@ void ProgressView::Redraw(bool force)
         text += "\x1b[" + std::to_string(m_rows.size()) + "A";
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         const Row& row = m_rows[i];
-        const double elapsed = row.started ? std::chrono::duration<double>(now - row.start).count() : 0.0;
-        text += "\r\x1b[2K" + ProgressBarLine(m_ports[i], row.done, elapsed, m_columns - 1) + "\n";
+        // One column short of the terminal's width: a row that filled it would wrap on some
+        // consoles, and the cursor would no longer go back to the first row.
+        text += "\r\x1b[2K" +
+                ProgressBarLine(m_ports[i], row.done, SecondsOf(row, now), m_columns - 1, row.ending, m_portColumns) +
+                "\n";
     }
     m_drawn = true;
-    Console::Progress(text);
+    m_outlets.progress(text);
 }

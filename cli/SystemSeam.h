@@ -2,6 +2,7 @@
 // SystemPosix.cpp and SystemWin32.cpp define them.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -55,5 +56,12 @@ extern const char* const kNoPortPermission;
 // Has SIGINT, SIGTERM and SIGHUP (Ctrl-C, Ctrl-Break, a closed terminal) call stop instead of
 // ending the program.
 void CatchStopSignals(void (*stop)(int));
+
+// The local time now, ISO 8601 to the millisecond with the offset from UTC:
+// "2026-12-13T08:15:02.125+01:00".
+std::string LocalTimeStamp();
+// The SHA-256 digest of size bytes, 64 lowercase hex digits; empty when the system's library
+// could not make it.
+std::string Sha256Hex(const void* bytes, std::size_t size);
 
 }  // namespace SystemSeam

@@ -4,9 +4,12 @@
 
 #include <windows.h>
 
+#include <bcrypt.h>
 #include <shellapi.h>
 
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
@@ -163,6 +166,58 @@ void CatchStopSignals(void (*stop)(int))
     std::signal(SIGINT, stop);
     std::signal(SIGTERM, stop);
     std::signal(SIGBREAK, stop);
+}
+
+std::string LocalTimeStamp()
+{
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const long millis = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+    std::tm local{};
+    localtime_s(&local, &seconds);
+    // The local time read as if it were UTC, less the time itself: the offset, daylight saving
+    // included.
+    std::tm asUtc = local;
+    const long offset = static_cast<long>(_mkgmtime(&asUtc) - seconds) / 60;
+    const long minutes = offset < 0 ? -offset : offset;
+    char date[32];
+    std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
+    char text[96];
+    std::snprintf(text, sizeof text, "%.31s.%03ld%c%02ld:%02ld", date, millis, offset < 0 ? '-' : '+', minutes / 60,
+                  minutes % 60);
+    return text;
+}
+
+std::string Sha256Hex(const void* bytes, std::size_t size)
+{
+    BCRYPT_ALG_HANDLE algorithm = nullptr;
+    if (!BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0)))
+        return {};
+    BCRYPT_HASH_HANDLE hash = nullptr;
+    unsigned char digest[32];
+    bool ok = BCRYPT_SUCCESS(BCryptCreateHash(algorithm, &hash, nullptr, 0, nullptr, 0, 0));
+    // BCryptHashData takes at most a ULONG at a time.
+    const auto* at = static_cast<const unsigned char*>(bytes);
+    for (std::size_t left = size; ok && left > 0;) {
+        const ULONG piece = static_cast<ULONG>(left < 0x40000000u ? left : 0x40000000u);
+        ok = BCRYPT_SUCCESS(BCryptHashData(hash, const_cast<PUCHAR>(at), piece, 0));
+        at += piece;
+        left -= piece;
+    }
+    ok = ok && BCRYPT_SUCCESS(BCryptFinishHash(hash, digest, sizeof digest, 0));
+    if (hash)
+        BCryptDestroyHash(hash);
+    BCryptCloseAlgorithmProvider(algorithm, 0);
+    if (!ok)
+        return {};
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (const unsigned char byte : digest) {
+        hex += digits[byte >> 4];
+        hex += digits[byte & 15];
+    }
+    return hex;
 }
 
 }  // namespace SystemSeam

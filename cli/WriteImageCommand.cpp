@@ -60,6 +60,25 @@ ExitCode LoadImage(const std::string& codPath, const std::string& shownName, Fir
     return ExitCode::Ok;
 }
 
+// The bytes of the file the user named, for the journal's record of which image went out.
+bool ReadWhole(const std::string& path, std::vector<BYTE>& bytes)
+{
+    CFile file;
+    if (!file.Open(path.c_str(), CFile::modeRead))
+        return false;
+    bytes.resize(static_cast<std::size_t>(file.GetLength()));
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const UINT piece = static_cast<UINT>(std::min<std::size_t>(bytes.size() - got, 1u << 20));
+        const UINT read = file.Read(bytes.data() + got, piece);
+        if (read == 0)
+            break;
+        got += read;
+    }
+    bytes.resize(got);
+    return !file.Failed();
+}
+
 // The signal that asked the write to stop; the writers finish the block on the line first.
 std::atomic<int> g_stopSignal{0};
 
@@ -117,12 +136,22 @@ ExitCode RunWrite(const Arguments& arguments)
         return loaded;
 
     Journal journal;
-    if (!arguments.journal.empty() && !journal.Open(arguments.journal))
-        return ExitCode::CannotCreate;
+    std::vector<BYTE> bytes;
+    if (!arguments.journal.empty()) {
+        if (!ReadWhole(source, bytes)) {
+            Console::Error(source + ": " + ErrorReason(GetLastError()).str() + " while reading");
+            return ExitCode::NoInput;
+        }
+        if (!journal.Open(arguments.journal))
+            return ExitCode::CannotCreate;
+    }
     if (const int signal = g_stopSignal.load(); signal != 0) {
         Console::Error("interrupted before the write began");
         return StopSignalCode(signal);
     }
+    if (journal.IsOpen())
+        journal.Append(JournalRunLine(SystemSeam::LocalTimeStamp(), source, bytes.size(),
+                                      SystemSeam::Sha256Hex(bytes.data(), bytes.size()), ports));
 
     const ProgressMode mode = arguments.json                ? ProgressMode::Json
                               : Console::StderrIsTerminal() ? ProgressMode::Bars
@@ -131,10 +160,16 @@ ExitCode RunWrite(const Arguments& arguments)
     std::vector<PortResult> results(ports.size());
     std::vector<DevicePort> lines(ports.size());
     std::vector<std::thread> writers;
+    // The port's row stops, and its journal gets its last line.
+    const auto finish = [&view, &journal](std::size_t index, const PortResult& result) {
+        view.Finished(index, result);
+        if (journal.IsOpen())
+            journal.Append(JournalResultLine(result, view.Seconds(index), SystemSeam::LocalTimeStamp()));
+    };
     for (std::size_t i = 0; i < ports.size(); ++i) {
         if (!lines[i].Open(ports[i])) {
-            results[i] = {ports[i], lines[i].FailureCode(), -1, lines[i].FailureText()};
-            view.Finished(i, results[i]);
+            results[i] = {ports[i], lines[i].FailureCode(), -1, lines[i].FailureText(), WriteEnding::NotOpened};
+            finish(i, results[i]);
             continue;
         }
         PortWriteJob job;
@@ -146,19 +181,23 @@ ExitCode RunWrite(const Arguments& arguments)
         job.journal = journal.IsOpen() ? &journal : nullptr;
         job.stopSignal = &g_stopSignal;
         view.Started(i, CommDevicePath(ports[i]), source);
-        writers.emplace_back([job, &results, &view] {
+        writers.emplace_back([job, &results, &finish] {
             results[job.index] = RunPortWrite(job);
-            view.Finished(job.index, results[job.index]);
+            finish(job.index, results[job.index]);
         });
     }
     for (std::thread& writer : writers)
         writer.join();
+    journal.Flush();
 
+    // Each outcome is said once: the written ports on stdout, every failure on stderr.
     if (mode != ProgressMode::Json) {
         std::string report;
         for (const PortResult& result : results)
-            report += ResultLine(result) + "\n";
-        Console::Out(report);
+            if (result.code == ExitCode::Ok)
+                report += ResultLine(result) + "\n";
+        if (!report.empty())
+            Console::Out(report);
     }
     for (const PortResult& result : results)
         if (result.code != ExitCode::Ok)

@@ -25,6 +25,7 @@ function(kovra_package)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  # Qt's and libcrypto's packages (kovractl's journal) come from the libraries the programs link.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   # The window's Russian texts need a font with Cyrillic letters; any desktop has one.
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core | fonts-cyrillic")

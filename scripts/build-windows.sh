@@ -12,7 +12,7 @@ cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMA
 cmake --build "$dir" -j2
 
 # Ours, and what every Windows since 7 carries.
-allowed='^(kovra-afx|kovra-win32|Trovix|KERNEL32|USER32|GDI32|COMCTL32|COMDLG32|SHELL32|ADVAPI32|ole32|msvcrt)\.dll$'
+allowed='^(kovra-afx|kovra-win32|Trovix|KERNEL32|USER32|GDI32|COMCTL32|COMDLG32|SHELL32|ADVAPI32|ole32|msvcrt|bcrypt)\.dll$'
 status=0
 shopt -s nocasematch  # the system spells its DLL names as it likes
 for module in "$dir"/bin/*.exe "$dir"/bin/*.dll; do

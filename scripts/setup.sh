@@ -12,6 +12,7 @@ packages=(
   clang libclang-rt-dev         # the fuzz target (libFuzzer)
   srecord binutils              # benchmark peers: srec_cat, objcopy
   librsvg2-bin                  # rsvg-convert: the desktop icons from their SVG
+  libssl-dev                    # SHA-256 of an image in kovractl's journal (libcrypto)
   python3
 )
 

@@ -5,6 +5,7 @@
 #include "cli/Journal.h"
 #include "cli/Json.h"
 #include "cli/PortWriter.h"
+#include "cli/SystemSeam.h"
 #include "cli/WriteReport.h"
 
 #include "platform/afx/LastError.h"
@@ -166,10 +167,68 @@ TEST(ExitCodes, PortFailuresMapToTheirCodes)
     EXPECT_EQ(ToInt(ExitCode::NoPermission), 77);
 }
 
+TEST(WriteReport, EachEndingHasItsWordOnTheRowAndInTheJournal)
+{
+    const struct {
+        WriteEnding ending;
+        int block;
+        const char* row;
+        const char* word;
+    } cases[] = {
+        {WriteEnding::Written, -1, "written", "written"},
+        {WriteEnding::Rejected, 5, "REJECTED at block 5", "rejected"},
+        {WriteEnding::NoAnswer, -1, "NO ANSWER", "no-answer"},
+        {WriteEnding::NoAnswer, 17, "NO ANSWER at block 17", "no-answer"},
+        {WriteEnding::LineLost, 100, "LINE LOST at block 100", "line-lost"},
+        {WriteEnding::Unmatched, 0, "UNMATCHED at block 0", "unmatched"},
+        {WriteEnding::Interrupted, 57, "INTERRUPTED at block 57", "interrupted"},
+        {WriteEnding::NotOpened, -1, "NOT OPENED", "not-opened"},
+    };
+    for (const auto& c : cases) {
+        const PortResult result{"Com2", ExitCode::Ok, c.block, "", c.ending};
+        EXPECT_EQ(EndingText(result), c.row);
+        EXPECT_EQ(EndingWord(c.ending), c.word);
+        const std::string journal = JournalResultLine(result, 1.5, "T");
+        EXPECT_EQ(journal, std::string("Com2 result=") + c.word + " block=" +
+                               (c.block >= 0 ? std::to_string(c.block) : "none") + " seconds=1.500 time=T");
+        // An ended row keeps the width of a running one: its bar ends in the same column.
+        const std::string ended = ProgressBarLine("Com2", 117, 3.0, 79, EndingText(result), 6);
+        const std::string running = ProgressBarLine("Com2", 117, 3.0, 79, "", 6);
+        EXPECT_EQ(ended.find(']'), running.find(']')) << ended;
+        EXPECT_NE(ended.find(std::string(c.row) + "  0:03"), std::string::npos) << ended;
+    }
+}
+
+TEST(Journal, RunLineNamesTheImageAndThePorts)
+{
+    EXPECT_EQ(JournalRunLine("2026-12-13T08:00:00.000+01:00", "fw \"new\".cod", 32768, "ab12", {"Com1", "/dev/ttyUSB0"}),
+              "run time=2026-12-13T08:00:00.000+01:00 image=\"fw \\\"new\\\".cod\" size=32768 sha256=ab12 "
+              "ports=[\"Com1\",\"/dev/ttyUSB0\"]");
+    EXPECT_EQ(JournalLine("Com2", {117, 0x3A, BYTE{0x4F}}, 129, "T"), "Com2 block=117 sum=0x3A reply=0x4F ms=129 time=T");
+    EXPECT_EQ(JournalStrayLine("Com2", {101, 0x06}, "T"), "Com2 block=101 stray=0x06 time=T");
+}
+
 TEST(Journal, OneLinePerBlockWithSumReplyAndTime)
 {
     EXPECT_EQ(JournalLine("Com2", {117, 0x3A, BYTE{0x4F}}, 129), "Com2 block=117 sum=0x3A reply=0x4F ms=129");
     EXPECT_EQ(JournalLine("/dev/ttyUSB0", {0, 0x00, std::nullopt}, 1000),
               "/dev/ttyUSB0 block=0 sum=0x00 reply=none ms=1000");
     EXPECT_EQ(JournalStrayLine("Com2", {101, 0x06}), "Com2 block=101 stray=0x06");
+}
+
+TEST(SystemSeam, Sha256AndLocalTimeStamp)
+{
+    EXPECT_EQ(SystemSeam::Sha256Hex("", 0), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(SystemSeam::Sha256Hex("abc", 3), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    const std::string stamp = SystemSeam::LocalTimeStamp();
+    // 'd' a digit, 's' the offset's sign, anything else itself.
+    const std::string form = "dddd-dd-ddTdd:dd:dd.dddsdd:dd";
+    ASSERT_EQ(stamp.size(), form.size()) << stamp;
+    for (std::size_t i = 0; i < form.size(); ++i) {
+        const char c = stamp[i];
+        const bool fits = form[i] == 'd'   ? c >= '0' && c <= '9'
+                          : form[i] == 's' ? c == '+' || c == '-'
+                                           : c == form[i];
+        EXPECT_TRUE(fits) << stamp << " at " << i;
+    }
 }

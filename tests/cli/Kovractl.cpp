@@ -147,3 +147,22 @@ std::vector<std::string> Lines(const std::string& text)
     }
     return lines;
 }
+
+std::string WithoutTime(const std::string& event)
+{
+    const std::string key = ",\"time\":\"";
+    const std::size_t at = event.find(key);
+    if (at == std::string::npos)
+        return event;
+    const std::size_t end = event.find('"', at + key.size());
+    return event.substr(0, at) + event.substr(end + 1);
+}
+
+std::vector<std::string> BlockLines(const std::vector<std::string>& journal, const std::string& port)
+{
+    std::vector<std::string> lines;
+    for (const std::string& line : journal)
+        if (line.rfind(port + " block=", 0) == 0)
+            lines.push_back(line);
+    return lines;
+}

@@ -30,3 +30,8 @@ RunResult RunKovractl(const std::vector<std::string>& args, const RunOptions& op
 
 // The lines of text, without their ends.
 std::vector<std::string> Lines(const std::string& text);
+// A JSON event without its "time" member, for comparing events whole.
+std::string WithoutTime(const std::string& event);
+// The journal's lines of one port's blocks and strays: those between a run's first line and the
+// port's result line.
+std::vector<std::string> BlockLines(const std::vector<std::string>& journal, const std::string& port);

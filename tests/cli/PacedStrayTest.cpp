@@ -22,6 +22,7 @@ struct CaseRun {
     qk6120::Bytes sent;
     std::vector<std::string> notes;
     std::string journal;
+    std::string port;
 };
 
 std::string Hex(std::uint8_t byte)
@@ -55,6 +56,7 @@ TEST(PacedStrayBytes, NeverASuccessWhereAStrayByteOrARejectionHappened)
             for (const qk6120::Note& note : line.model.Notes())
                 runs[i].notes.push_back(note.text);
             runs[i].journal = ReadWholeFile(journal);
+            runs[i].port = line.Path();
         });
     }
     for (std::thread& thread : threads)
@@ -65,7 +67,7 @@ TEST(PacedStrayBytes, NeverASuccessWhereAStrayByteOrARejectionHappened)
         const CaseRun& r = runs[i];
         SCOPED_TRACE(c.name + "\nstderr: " + r.run.err);
         const std::vector<std::string> events = Lines(r.run.out);
-        const std::vector<std::string> journal = Lines(r.journal);
+        const std::vector<std::string> journal = BlockLines(Lines(r.journal), r.port);
         ASSERT_FALSE(events.empty());
 
         // The model's own log: its stray byte went out right where the case meant it to.
@@ -93,7 +95,7 @@ TEST(PacedStrayBytes, NeverASuccessWhereAStrayByteOrARejectionHappened)
                       std::string::npos)
                 << events.back();
             const std::string strayEvent =
-                ",\"block\":" + std::to_string(c.failedBlock) + ",\"byte\":" + std::to_string(c.faults.strayByte) + "}";
+                ",\"block\":" + std::to_string(c.failedBlock) + ",\"byte\":" + std::to_string(c.faults.strayByte) + ",";
             EXPECT_TRUE(std::any_of(events.begin(), events.end(), [&](const std::string& e) {
                 return e.rfind("{\"event\":\"stray\"", 0) == 0 && e.find(strayEvent) != std::string::npos;
             })) << r.run.out;

@@ -50,7 +50,8 @@ struct WriteCase {
     int exitCode;
     std::size_t blocksSent;  // blocks that go out before the write ends
     std::string result;      // the JSON outcome of the port, after its "port" member
-    std::size_t journalLines;
+    std::size_t journalLines;  // of blocks
+    std::string ending;        // the journal's word for it
 };
 
 class WriteOnModel : public testing::TestWithParam<WriteCase> {};
@@ -76,7 +77,10 @@ TEST_P(WriteOnModel, SendsTheImageAsFramedAndReportsTheOutcome)
     const std::vector<std::string> events = Lines(run.out);
     ASSERT_FALSE(events.empty()) << run.err;
     EXPECT_EQ(events.front().rfind("{\"event\":\"start\",\"port\":\"" + line.Path() + "\"", 0), 0u) << events.front();
-    EXPECT_EQ(events.back(), "{\"event\":\"result\",\"port\":\"" + line.Path() + "\"," + c.result) << run.out;
+    EXPECT_EQ(WithoutTime(events.back()), "{\"event\":\"result\",\"port\":\"" + line.Path() + "\"," + c.result)
+        << run.out;
+    for (const std::string& event : events)
+        EXPECT_NE(event.find(",\"time\":\"20"), std::string::npos) << event;
     const auto blockEvents = std::count_if(events.begin(), events.end(), [](const std::string& e) {
         return e.find("\"event\":\"block\"") != std::string::npos;
     });
@@ -84,25 +88,31 @@ TEST_P(WriteOnModel, SendsTheImageAsFramedAndReportsTheOutcome)
               c.exitCode == 0 ? kBlocks : std::max<std::size_t>(c.blocksSent, 1) - 1)
         << "one per accepted block";
 
+    // The run's line, a line per block sent, the port's result.
     const std::vector<std::string> journal = Lines(ReadWholeFile(dir / "journal.txt"));
-    EXPECT_EQ(journal.size(), c.journalLines);
-    if (!journal.empty()) {
-        EXPECT_EQ(journal.front().rfind(line.Path() + " block=0 sum=0x", 0), 0u) << journal.front();
+    ASSERT_EQ(journal.size(), c.journalLines + 2);
+    EXPECT_EQ(journal.front().rfind("run time=20", 0), 0u) << journal.front();
+    EXPECT_EQ(BlockLines(journal, line.Path()).size(), c.journalLines);
+    if (c.journalLines > 0) {
+        EXPECT_EQ(journal[1].rfind(line.Path() + " block=0 sum=0x", 0), 0u) << journal[1];
+        EXPECT_NE(journal[1].find(" time=20"), std::string::npos) << journal[1];
     }
+    EXPECT_EQ(journal.back().rfind(line.Path() + " result=" + c.ending + " block=", 0), 0u) << journal.back();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WriteOnModel,
     testing::Values(
-        WriteCase{"Clean", {}, 0, kBlocks, "\"ok\":true,\"error\":null,\"block\":null,\"message\":null}", kBlocks},
+        WriteCase{"Clean", {}, 0, kBlocks, "\"ok\":true,\"error\":null,\"block\":null,\"message\":null}", kBlocks,
+                  "written"},
         WriteCase{"RejectedAtBlock0", Reject(0), 76, 1,
-                  "\"ok\":false,\"error\":\"rejected\",\"block\":0,\"message\":\"the device rejected block 0\"}", 1},
+                  "\"ok\":false,\"error\":\"rejected\",\"block\":0,\"message\":\"the device rejected block 0\"}", 1, "rejected"},
         WriteCase{"RejectedAtBlock117", Reject(117), 76, 118,
                   "\"ok\":false,\"error\":\"rejected\",\"block\":117,\"message\":\"the device rejected block 117\"}",
-                  118},
+                  118, "rejected"},
         WriteCase{"RejectedAtBlock239", Reject(239), 76, 240,
                   "\"ok\":false,\"error\":\"rejected\",\"block\":239,\"message\":\"the device rejected block 239\"}",
-                  240},
+                  240, "rejected"},
         WriteCase{
             "SilentAfterTheEcho",
             [] {
@@ -112,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
             }(),
             76, 1,
             "\"ok\":false,\"error\":\"rejected\",\"block\":0,\"message\":\"the device stopped answering at block 0\"}",
-            1},
+            1, "no-answer"},
         WriteCase{
             "NoEcho",
             [] {
@@ -124,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
             69, 0,
             "\"ok\":false,\"error\":\"no-answer\",\"block\":null,\"message\":\"the device does not answer: no echo to "
             "\\\"W\\\"\"}",
-            0}),
+            0, "no-answer"}),
     [](const testing::TestParamInfo<WriteCase>& p) { return std::string(p.param.name); });
 
 TEST(WriteHangUp, LineLostMidWriteEndsWithIoAtOnceWithoutSpinning)
@@ -347,10 +357,10 @@ TEST(WriteSignals, EndTheWriteAfterTheBlockOnTheLine)
         options.environment = {"TMPDIR=" + (dir / "tmp")};
         options.interruptAfterMs = 2000;
         options.interruptSignal = c.signal;
-        const std::string journal = dir / ("journal-" + std::to_string(c.signal));
+        const std::string journalPath = dir / ("journal-" + std::to_string(c.signal));
 
         const RunResult run =
-            RunKovractl({"write", dir / "fw.hex", "--port", line.Path(), "--json", "--journal", journal}, options);
+            RunKovractl({"write", dir / "fw.hex", "--port", line.Path(), "--json", "--journal", journalPath}, options);
 
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
         const std::vector<std::string> events = Lines(run.out);
@@ -358,13 +368,19 @@ TEST(WriteSignals, EndTheWriteAfterTheBlockOnTheLine)
         const std::string& result = events.back();
         EXPECT_NE(result.find("\"event\":\"result\""), std::string::npos) << result;
         EXPECT_NE(result.find("\"error\":\"interrupted\""), std::string::npos) << result;
-        const std::vector<std::string> lines = Lines(ReadWholeFile(journal));
-        ASSERT_GE(lines.size(), 2u);
-        // Every block sent was answered before the write stopped: k blocks, then "at block k".
-        EXPECT_EQ(lines.back(), line.Path() + " interrupted at block " + std::to_string(lines.size() - 1));
-        EXPECT_NE(result.find("\"block\":" + std::to_string(lines.size() - 1) + ","), std::string::npos) << result;
+        const std::vector<std::string> journal = Lines(ReadWholeFile(journalPath));
+        const std::size_t blocks = BlockLines(journal, line.Path()).size();
+        ASSERT_GE(journal.size(), 4u);
+        // Every block sent was answered before the write stopped: k blocks, then "at block k",
+        // then the port's result.
+        EXPECT_EQ(journal.size(), blocks + 3);
+        EXPECT_EQ(journal[journal.size() - 2], line.Path() + " interrupted at block " + std::to_string(blocks));
+        EXPECT_EQ(journal.back().rfind(line.Path() + " result=interrupted block=" + std::to_string(blocks) + " seconds=", 0),
+                  0u)
+            << journal.back();
+        EXPECT_NE(result.find("\"block\":" + std::to_string(blocks) + ","), std::string::npos) << result;
         line.model.WaitForRepliesSent(2s);
-        EXPECT_EQ(line.model.Received().size(), 1 + kHeader + (lines.size() - 1) * (kBlock + 1))
+        EXPECT_EQ(line.model.Received().size(), 1 + kHeader + blocks * (kBlock + 1))
             << "the block on the line was finished, and no other sent";
         EXPECT_TRUE(std::filesystem::is_empty(dir / "tmp")) << "scratch files left behind";
     }

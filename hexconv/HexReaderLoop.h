@@ -265,7 +265,7 @@ HexOutcome ReadHexRecords(Source& source, Sink& sink, HexPlace& place)
         if (!colon) [[unlikely]] {
             sink.Misplaced(record, recordLine);
             if (++misplaced == kHexMisplacedLimit)
-                return HexOutcome::NotHex;
+                return end(HexOutcome::NotHex);
         }
 
         // Count, address and type: eight characters, from memory when they are all there.

@@ -118,9 +118,14 @@ public:
     int Next(std::string& name, std::string& value)
     {
         int index = -1;
-        const int code = getopt_long(static_cast<int>(m_argv.size() - 1), m_argv.data(), kShortOptions,
+        int code = getopt_long(static_cast<int>(m_argv.size() - 1), m_argv.data(), kShortOptions,
                                      kLongOptions, &index);
         value = optarg ? optarg : "";
+        if (code == ':' && optind > 0 && optind <= static_cast<int>(m_words.size()) &&
+            std::strncmp(m_argv[optind - 1], "--", 2) == 0 && std::strchr(m_argv[optind - 1], '=') != nullptr) {
+            // A value given to an option that takes none: mingw-w64 reports it as a missing one.
+            code = '?';
+        }
         if (code == '?' || code == ':') {
             // The word getopt stopped at; a short option's letter unless a long form was typed.
             const int letter = optopt;

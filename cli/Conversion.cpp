@@ -213,9 +213,13 @@ ConversionVerdict JudgeConversion(const std::string& hexPath, const std::string&
                 continue;
             const bool notHex = fault.atFirstMisplaced;
             const unsigned line = notHex && !misplacedLines.empty() ? misplacedLines.front() : place.line;
-            std::string reason = fault.spoiltBy && place.badCharacter
-                                     ? "bad character " + CharacterText(place.character)
-                                     : std::string(fault.reason);
+            // A line end where digits belong is a line cut short: at the end of the file, that is
+            // what the reader came to.
+            const bool lineEnd = place.character == '\r' || place.character == '\n';
+            const bool endOfFile = StartsWith(text, "Unexpected end of file");
+            std::string reason = fault.reason;
+            if (fault.spoiltBy && place.badCharacter && !(lineEnd && endOfFile))
+                reason = lineEnd ? "line too short" : "bad character " + CharacterText(place.character);
             // Text that is no HEX has no lines that records began on worth listing.
             if (!misplacedLines.empty() && !notHex)
                 reason += " (" + LinesText(misplacedLines) + ")";

@@ -1,5 +1,7 @@
 #include "Arguments.h"
 
+#include <getopt.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -44,24 +46,113 @@ ParsedArguments Fail(std::string error)
     return parsed;
 }
 
-// "--name=value" gives value; "--name" takes the next word.
-bool TakeValue(const std::vector<std::string>& args, std::size_t& i, const std::string& option,
-               const std::string& inlineValue, bool hasInline, std::string& value, std::string& error)
+// getopt_long's codes: the short forms are their letters; options with a long form only, and
+// the long forms of the others, are numbered above every character, so that a fault getopt
+// reports tells a short option from a long one.
+enum OptionCode : int {
+    kWord = 1,  // a word that is no option, in order ("-" at the start of kShortOptions)
+    kHelp = 256,
+    kVersion,
+    kPort,
+    kJson,
+    kWatch,
+    kOutput,
+    kJournal,
+    kQuiet,
+    kVerbose,
+};
+
+// "-": every word in order, options and others; ":": a missing value is told apart.
+constexpr const char kShortOptions[] = "-:hp:o:qv";
+
+const option kLongOptions[] = {
+    {"help", no_argument, nullptr, kHelp},       {"version", no_argument, nullptr, kVersion},
+    {"port", required_argument, nullptr, kPort}, {"json", no_argument, nullptr, kJson},
+    {"watch", no_argument, nullptr, kWatch},     {"output", required_argument, nullptr, kOutput},
+    {"journal", required_argument, nullptr, kJournal}, {"quiet", no_argument, nullptr, kQuiet},
+    {"verbose", no_argument, nullptr, kVerbose}, {nullptr, 0, nullptr, 0},
+};
+
+// The short forms' codes as the long forms', so that each option is handled once.
+int Canonical(int code)
 {
-    if (hasInline) {
-        value = inlineValue;
-    } else if (i + 1 < args.size()) {
-        value = args[++i];
-    } else {
-        error = option + " needs a value";
-        return false;
+    switch (code) {
+    case 'h':
+        return kHelp;
+    case 'p':
+        return kPort;
+    case 'o':
+        return kOutput;
+    case 'q':
+        return kQuiet;
+    case 'v':
+        return kVerbose;
+    default:
+        return code;
     }
-    if (value.empty()) {
-        error = option + " needs a value";
-        return false;
-    }
-    return true;
 }
+
+// The option a word names, as typed: "--port" of "--port=x".
+std::string LongName(const char* word)
+{
+    const std::string text = word;
+    return text.substr(0, text.find('='));
+}
+
+// getopt keeps its place in globals: one parse at a time, and each starts it afresh.
+class GetoptRun {
+public:
+    explicit GetoptRun(const std::vector<std::string>& args)
+    {
+        m_words.reserve(args.size() + 1);
+        m_words.emplace_back("kovractl");
+        m_words.insert(m_words.end(), args.begin(), args.end());
+        for (std::string& word : m_words)
+            m_argv.push_back(word.data());
+        m_argv.push_back(nullptr);
+        optind = 0;  // a full restart, in glibc and in mingw-w64 alike
+        opterr = 0;
+    }
+
+    // The next code, with the option's name as typed in name and its value in value.
+    int Next(std::string& name, std::string& value)
+    {
+        int index = -1;
+        int code = getopt_long(static_cast<int>(m_argv.size() - 1), m_argv.data(), kShortOptions,
+                                     kLongOptions, &index);
+        value = optarg ? optarg : "";
+        if (code == ':' && optind > 0 && optind <= static_cast<int>(m_words.size()) &&
+            std::strncmp(m_argv[optind - 1], "--", 2) == 0 && std::strchr(m_argv[optind - 1], '=') != nullptr) {
+            // A value given to an option that takes none: mingw-w64 reports it as a missing one.
+            code = '?';
+        }
+        if (code == '?' || code == ':') {
+            // The word getopt stopped at; a short option's letter unless a long form was typed.
+            const int letter = optopt;
+            const char* word = optind > 0 && optind <= static_cast<int>(m_words.size()) ? m_argv[optind - 1] : "";
+            const bool longForm = std::strncmp(word, "--", 2) == 0 && (code == ':' || letter == 0 || letter >= 256);
+            name = longForm ? LongName(word) : std::string("-") + static_cast<char>(letter);
+        } else if (index >= 0) {
+            name = std::string("--") + kLongOptions[index].name;
+        } else if (code > kWord && code < 256) {
+            name = std::string("-") + static_cast<char>(code);
+        } else {
+            name.clear();
+        }
+        return code;
+    }
+
+    // The words after "--", once Next has given -1.
+    std::vector<std::string> Rest() const
+    {
+        const std::size_t from = std::min(static_cast<std::size_t>(std::max(optind, 1)), m_words.size());
+        return {m_words.begin() + static_cast<std::ptrdiff_t>(from), m_words.end()};
+    }
+
+private:
+    std::vector<std::string> m_words;
+    std::vector<char*> m_argv;
+};
 
 }  // namespace
 
@@ -70,69 +161,102 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args)
     ParsedArguments parsed;
     Arguments& a = parsed.arguments;
     const CommandRule* rule = nullptr;
-    bool optionsEnded = false;
+    bool quiet = false;
+    bool verbose = false;
 
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& word = args[i];
-        const bool isOption = !optionsEnded && word.size() > 1 && word[0] == '-';
-        if (!isOption) {
-            if (!rule && a.command.empty()) {
-                rule = FindRule(word);
-                if (!rule)
-                    return Fail("unknown command \"" + word + "\"; see kovractl --help");
-                a.command = word;
-            } else {
-                a.operands.push_back(word);
-            }
-            continue;
+    // A word that is no option: the command first, then the files.
+    auto takeWord = [&](const std::string& word) -> std::string {
+        if (rule) {
+            a.operands.push_back(word);
+            return {};
         }
-        if (word == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        const std::size_t equals = word.find('=');
-        const bool hasInline = word.rfind("--", 0) == 0 && equals != std::string::npos;
-        const std::string name = hasInline ? word.substr(0, equals) : word;
-        const std::string inlineValue = hasInline ? word.substr(equals + 1) : std::string();
-        const std::string where = rule ? std::string(" for ") + rule->name : std::string();
-        std::string error;
+        rule = FindRule(word);
+        if (!rule)
+            return "unknown command \"" + word + "\"; see kovractl --help";
+        a.command = word;
+        return {};
+    };
 
-        if (name == "--help" || name == "-h") {
-            a.help = true;
-        } else if (name == "--version" && !rule) {
-            a.version = true;
-        } else if (name == "--port" && rule && rule->port) {
-            std::string port;
-            if (!TakeValue(args, i, name, inlineValue, hasInline, port, error))
+    GetoptRun run(args);
+    std::string name;
+    std::string value;
+    for (int code; (code = run.Next(name, value)) != -1;) {
+        if (code == kWord) {
+            if (std::string error = takeWord(value); !error.empty())
                 return Fail(error);
+            continue;
+        }
+        if (code == ':')
+            return Fail(name + " needs a value");
+        const std::string where = rule ? std::string(" for ") + rule->name : std::string();
+        const std::string unknown = "unknown option " + name + where + "; see kovractl " +
+                                    (rule ? a.command + " " : std::string()) + "--help";
+        if (code == '?')
+            return Fail(unknown);
+
+        switch (Canonical(code)) {
+        case kHelp:
+            a.help = true;
+            break;
+        case kVersion:
+            if (rule)
+                return Fail(unknown);
+            a.version = true;
+            break;
+        case kQuiet:
+            quiet = true;
+            break;
+        case kVerbose:
+            verbose = true;
+            break;
+        case kPort:
+            if (!rule || !rule->port)
+                return Fail(unknown);
+            if (value.empty())
+                return Fail(name + " needs a value");
             if (!rule->manyPorts && !a.ports.empty())
                 return Fail("--port is taken once" + where);
-            a.ports.push_back(port);
-        } else if (name == "--json" && rule && rule->json && !hasInline) {
+            a.ports.push_back(value);
+            break;
+        case kJson:
+            if (!rule || !rule->json)
+                return Fail(unknown);
             a.json = true;
-        } else if (name == "--watch" && rule && rule->watch && !hasInline) {
+            break;
+        case kWatch:
+            if (!rule || !rule->watch)
+                return Fail(unknown);
             a.watch = true;
-        } else if ((name == "-o" || name == "--output") && rule && rule->output) {
+            break;
+        case kOutput:
+            if (!rule || !rule->output)
+                return Fail(unknown);
             if (!a.output.empty())
                 return Fail(name + " is taken once");
-            if (!TakeValue(args, i, name, inlineValue, hasInline, a.output, error))
-                return Fail(error);
-        } else if (name == "--journal" && rule && rule->journal) {
+            if (value.empty())
+                return Fail(name + " needs a value");
+            a.output = value;
+            break;
+        case kJournal:
+            if (!rule || !rule->journal)
+                return Fail(unknown);
             if (!a.journal.empty())
-                return Fail("--journal is taken once");
-            if (!TakeValue(args, i, name, inlineValue, hasInline, a.journal, error))
-                return Fail(error);
-        } else {
-            std::string message = "unknown option " + name;
-            message += where;
-            message += "; see kovractl ";
-            if (rule)
-                message += a.command + " ";
-            message += "--help";
-            return Fail(message);
+                return Fail(name + " is taken once");
+            if (value.empty())
+                return Fail(name + " needs a value");
+            a.journal = value;
+            break;
+        default:
+            return Fail(unknown);
         }
     }
+    for (const std::string& word : run.Rest())
+        if (std::string error = takeWord(word); !error.empty())
+            return Fail(error);
 
+    if (quiet && verbose)
+        return Fail("-q and -v exclude each other");
+    a.verbosity = quiet ? Verbosity::Quiet : verbose ? Verbosity::Verbose : Verbosity::Normal;
     if (a.help || a.version)
         return parsed;
     if (!rule)

@@ -5,6 +5,13 @@
 #include <string>
 #include <vector>
 
+// How much kovractl says on stderr besides its errors.
+enum class Verbosity {
+    Quiet,    // errors only: no progress
+    Normal,   // errors and progress
+    Verbose,  // also what it does on the way: the device opened, ...
+};
+
 struct Arguments {
     std::string command;                // "" when only --help or --version was given
     std::vector<std::string> operands;  // the files, in order
@@ -15,6 +22,7 @@ struct Arguments {
     bool watch = false;
     bool help = false;
     bool version = false;
+    Verbosity verbosity = Verbosity::Normal;  // -q, -v
 };
 
 struct ParsedArguments {
@@ -25,5 +33,7 @@ struct ParsedArguments {
 // The commands, in the order --help lists them.
 inline constexpr const char* kCommands[] = {"ports", "status", "echo", "convert", "decode", "verify", "write"};
 
-// args: the words after the program's name.
+// args: the words after the program's name. Options take short (-p P) and long forms (--port P,
+// --port=P), before or after the files; "--" ends them. Before the command only --help, -h,
+// --version, -q and -v may stand.
 ParsedArguments ParseArguments(const std::vector<std::string>& args);

@@ -29,6 +29,8 @@ std::mutex& Lock()
 
 // Guarded by Lock().
 int stdoutFailure = 0;
+// Set once, before any command runs.
+Verbosity verbosityLevel = Verbosity::Normal;
 
 // Sends size bytes to stream and flushes it; the errno of the failure, 0 when all got out.
 int Put(std::FILE* stream, const char* bytes, std::size_t size, bool text)
@@ -70,6 +72,22 @@ bool PutOut(const char* bytes, std::size_t size, bool text)
 
 }  // namespace
 
+void SetVerbosity(Verbosity verbosity)
+{
+    const std::lock_guard guard(Lock());
+    verbosityLevel = verbosity;
+}
+
+void Note(const std::string& text)
+{
+    {
+        const std::lock_guard guard(Lock());
+        if (verbosityLevel != Verbosity::Verbose)
+            return;
+    }
+    Error(text);
+}
+
 void Error(const std::string& text)
 {
     const std::string line = "kovractl: " + text + "\n";
@@ -96,6 +114,8 @@ int OutFailure()
 void Progress(const std::string& text)
 {
     const std::lock_guard guard(Lock());
+    if (verbosityLevel == Verbosity::Quiet)
+        return;
     Put(stderr, text.data(), text.size(), true);
 }
 

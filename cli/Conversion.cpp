@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -50,6 +51,42 @@ std::string RecordsText(const std::vector<std::string>& numbers)
     return text + (numbers.size() == 1 ? " does" : " do") + " not begin with ':'";
 }
 
+// The library's words for a HEX file that is not good, by the start of its message, and what the
+// tool says of the same fault after "FILE:LINE: ". spoiltBy: a bad character there is the reason.
+struct HexFaultText {
+    const char* library;
+    const char* reason;
+    bool spoiltBy;
+    bool atFirstMisplaced;  // told at the first record without ':', which made the verdict
+};
+constexpr HexFaultText kHexFaults[] = {
+    {"Checksum error in record ", "checksum error", true, false},
+    {"Address out of range in record ", "address out of range", true, false},
+    {"Address record of wrong length in record ", "address record of wrong length", true, false},
+    {"Unexpected end of file", "unexpected end of file", true, false},
+    {"This file is not in Intel HEX format", "not in Intel HEX format", false, true},
+};
+
+// 'Z' for a character that shows; its code (0x0A) for one that does not.
+std::string CharacterText(char ch)
+{
+    const auto code = static_cast<unsigned char>(ch);
+    if (code >= 0x20 && code < 0x7F) {
+        return std::string("'") + ch + "'";
+    }
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", code);
+    return text;
+}
+
+std::string LinesText(const std::vector<unsigned>& lines)
+{
+    std::string text = lines.size() == 1 ? "line " : "lines ";
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        text += (i == 0 ? "" : ", ") + std::to_string(lines[i]);
+    return text + (lines.size() == 1 ? " does" : " do") + " not begin with ':'";
+}
+
 // The line for an output that failed: its reason when the library left one.
 std::string OutputLine(const std::string& path, const std::string& message, DWORD error)
 {
@@ -78,8 +115,13 @@ ExitCode RunLibrary(const std::string& hexPath, const std::string& shownPath)
     {
         HeldMessages held;
         Convert(CString(hexPath));
-        verdict =
-            JudgeConversion(shownPath, BinPathOfLastConversion(), converter.m_bImageWritten != FALSE, held.Messages());
+        HexStopPlace place;
+        place.line = converter.m_nStopLine;
+        place.badCharacter = converter.m_bBadCharacter != FALSE;
+        place.character = converter.m_chBadCharacter;
+        place.misplacedLines.assign(converter.m_misplacedLines.begin(), converter.m_misplacedLines.end());
+        verdict = JudgeConversion(shownPath, BinPathOfLastConversion(), converter.m_bImageWritten != FALSE,
+                                  held.Messages(), place);
     }
     if (!verdict.line.empty())
         Console::Error(verdict.line);
@@ -157,8 +199,33 @@ std::string BinPathFor(const std::string& hexPath)
 }
 
 ConversionVerdict JudgeConversion(const std::string& hexPath, const std::string& binPath, bool imageWritten,
-                                  const std::vector<HeldMessage>& messages)
+                                  const std::vector<HeldMessage>& messages, const HexStopPlace& place)
 {
+    const std::vector<unsigned>& misplacedLines = place.misplacedLines;
+    if (imageWritten && !misplacedLines.empty())
+        return {ExitCode::Ok, hexPath + ":" + std::to_string(misplacedLines.front()) + ": " +
+                                  LinesText(misplacedLines) + "; read as if " +
+                                  (misplacedLines.size() == 1 ? "it did" : "they did")};
+    if (!imageWritten && place.line != 0 && !messages.empty()) {
+        const std::string& text = messages.back().text;
+        for (const HexFaultText& fault : kHexFaults) {
+            if (!StartsWith(text, fault.library))
+                continue;
+            const bool notHex = fault.atFirstMisplaced;
+            const unsigned line = notHex && !misplacedLines.empty() ? misplacedLines.front() : place.line;
+            // A line end where digits belong is a line cut short: at the end of the file, that is
+            // what the reader came to.
+            const bool lineEnd = place.character == '\r' || place.character == '\n';
+            const bool endOfFile = StartsWith(text, "Unexpected end of file");
+            std::string reason = fault.reason;
+            if (fault.spoiltBy && place.badCharacter && !(lineEnd && endOfFile))
+                reason = lineEnd ? "line too short" : "bad character " + CharacterText(place.character);
+            // Text that is no HEX has no lines that records began on worth listing.
+            if (!misplacedLines.empty() && !notHex)
+                reason += " (" + LinesText(misplacedLines) + ")";
+            return {ExitCode::BadInput, hexPath + ":" + std::to_string(line) + ": " + reason};
+        }
+    }
     std::vector<std::string> misplaced;
     const HeldMessage* last = nullptr;
     for (const HeldMessage& message : messages) {

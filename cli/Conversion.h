@@ -21,12 +21,21 @@ std::string BinPathFor(const std::string& hexPath);
 // What one conversion came to: its exit code, and the line for stderr (empty when there is
 // nothing to say). messages are what the library showed, in order: the record numbers of records
 // that did not begin with ':', and the message that ended a failed conversion.
+// place is where the library's reading stopped (its converter says so after Convert): a bad HEX
+// file is then told as "FILE:LINE: reason", the form of compilers; without a line (0), by the
+// library's own words.
 struct ConversionVerdict {
     ExitCode code = ExitCode::Ok;
     std::string line;
 };
+struct HexStopPlace {
+    unsigned line = 0;           // 1 for the first; 0 when not known
+    bool badCharacter = false;   // the record there was spoilt by a character that is no digit
+    char character = 0;          // that character
+    std::vector<unsigned> misplacedLines;  // of the records that did not begin with ':'
+};
 ConversionVerdict JudgeConversion(const std::string& hexPath, const std::string& binPath, bool imageWritten,
-                                  const std::vector<HeldMessage>& messages);
+                                  const std::vector<HeldMessage>& messages, const HexStopPlace& place = {});
 
 // Converts hexPath into the BIN image beside it. Ok, or the failure with one line on stderr.
 ExitCode ConvertHexFile(const std::string& hexPath);

@@ -1,5 +1,7 @@
 #include "DevicePort.h"
 
+#include "Console.h"
+
 #include "device/PortSettings.h"
 #include "device/RememberedPort.h"
 #include "platform/afx/WinApp.h"
@@ -52,6 +54,7 @@ bool DevicePort::Open(const std::string& name)
         m_text = PortFailureText(name, error);
         return false;
     }
+    Console::Note(name + ": opened, 9600 8N2");
     return true;
 }
 

@@ -24,7 +24,7 @@ std::string ExitCodeTable()
 }
 
 constexpr const char* kPortText =
-    "  --port P     Com1..Com4 (mapped as kovra maps them, by the [PORTS] section of kovra.INI)\n"
+    "  -p, --port P Com1..Com4 (mapped as kovra maps them, by the [PORTS] section of kovra.INI)\n"
     "               or a device path; without it, the port kovra has remembered\n";
 
 }  // namespace
@@ -42,9 +42,11 @@ std::string ToolHelp()
                "  decode FILE.cod [-o FILE]  the image a COD carries, key removed (-o -: stdout)\n"
                "  verify FILE.cod FILE.hex   succeeds when the COD carries exactly the HEX's image\n"
                "  write FILE [--port P]...   writes a COD (or HEX) image into one device or several at once\n\n"
-               "Options:\n"
-               "  --help       this text; after a command, that command's\n"
-               "  --version    the version\n\n"
+               "Options (before or after the files; --opt=value or --opt value; -- ends them):\n"
+               "  -h, --help     this text; after a command, that command's\n"
+               "  --version      the version\n"
+               "  -q, --quiet    no progress: only errors and the result\n"
+               "  -v, --verbose  also what is done on the way: each device opened\n\n"
                "Results go to stdout, messages to stderr. No output may be one of the inputs (a link\n"
                "or another name for one included): such a run writes nothing and ends with 64.\n\n") +
            ExitCodeTable();
@@ -73,7 +75,7 @@ std::string CommandHelp(const std::string& command)
                "Writes the BIN and the COD image beside the source (its last three characters replaced by\n"
                "\"bin\" and \"cod\"), byte for byte as Открыть makes them, and prints their names.\n";
     } else if (command == "decode") {
-        text = "Usage: kovractl decode FILE.cod [-o FILE.bin|-]\n"
+        text = "Usage: kovractl decode FILE.cod [-o|--output FILE.bin|-]\n"
                "The image the COD carries, key removed: into FILE.bin (whole or not at all), or to stdout\n"
                "(-o -, or no -o) when that is not a terminal. A COD longer than its key and the largest\n"
                "image (" +
@@ -97,16 +99,18 @@ std::string CommandHelp(const std::string& command)
                "               milliseconds, time); one result per port (outcome, block, seconds, time).\n"
                "               A run's lines are appended together when it ends, so runs that share\n"
                "               a journal never mix\n"
-               "On a terminal, a progress bar per port on stderr; each bar stops at its port's ending\n"
-               "(written, REJECTED, NO ANSWER, LINE LOST, UNMATCHED, INTERRUPTED at block k) with its\n"
-               "duration. Into a pipe, a line every tenth. Written ports are named on stdout, each\n"
-               "failure once on stderr.\n"
+               "On a terminal, a progress bar per port on stderr (none with -q); each bar stops at its\n"
+               "port's ending (written, REJECTED, NO ANSWER, LINE LOST, UNMATCHED, INTERRUPTED at block\n"
+               "k) with its duration. Into a pipe, a line every tenth. Written ports are named on\n"
+               "stdout, each failure once on stderr.\n"
                "A byte that cannot be a block's reply (it came before the block could cross the line, or\n"
                "where no reply was owed) fails the write at that block. SIGINT, SIGTERM and SIGHUP stop\n"
                "the write once the block on the line is answered.\n";
     } else {
         return ToolHelp();
     }
+    text += "  -q, --quiet    no progress: only errors and the result\n"
+            "  -v, --verbose  also what is done on the way: each device opened\n";
     return text + "\n" + ExitCodeTable();
 }
 

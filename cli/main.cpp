@@ -53,6 +53,7 @@ ExitCode Run(const ParsedArguments& parsed)
         return ExitCode::Usage;
     }
     const Arguments& arguments = parsed.arguments;
+    Console::SetVerbosity(arguments.verbosity);
     if (arguments.help) {
         Console::Out(arguments.command.empty() ? ToolHelp() : CommandHelp(arguments.command));
         return ExitCode::Ok;

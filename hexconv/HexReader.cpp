@@ -37,7 +37,7 @@ public:
         for (int i = 0; i < count; ++i)
             m_sink.Write(address + static_cast<std::uint32_t>(i), data[i]);
     }
-    void Misplaced(std::uint32_t record) { m_sink.Misplaced(record); }
+    void Misplaced(std::uint32_t record, std::uint32_t /*line*/) { m_sink.Misplaced(record); }
 
 private:
     HexSink& m_sink;
@@ -58,8 +58,16 @@ HexOutcome ReadHex(HexSource& source, HexSink& sink)
 
 HexOutcome ReadHex(HexSource& source, HexSink& sink, std::uint32_t& record)
 {
+    HexPlace place;
+    const HexOutcome outcome = ReadHex(source, sink, place);
+    record = place.record;
+    return outcome;
+}
+
+HexOutcome ReadHex(HexSource& source, HexSink& sink, HexPlace& place)
+{
     VirtualFiller filler(source);
     hexread::BlockSource<VirtualFiller, kVirtualBlock> input(filler);
     VirtualSink output(sink);
-    return ReadHexRecords(input, output, record);
+    return ReadHexRecords(input, output, place);
 }

@@ -56,6 +56,15 @@ inline constexpr int kHexMisplacedLimit = 8;
 // addresses; their records stop the reading instead of growing the image to gigabytes.
 inline constexpr std::uint32_t kHexOffsetLimit = 0x1000000 + 0x100;
 
+// Where reading stopped, for someone who goes to that place in the file.
+struct HexPlace {
+    std::uint32_t record = 0;   // the record's number (1 for the first)
+    std::uint32_t line = 0;     // its line (1 for the first); that of its bad character if it has one
+    bool badCharacter = false;  // a character that is no hexadecimal digit stands where one belongs
+    char character = 0;         // the first such character
+};
+
 // record receives the number of the record that reading stopped at (1 for the first).
 HexOutcome ReadHex(HexSource& source, HexSink& sink, std::uint32_t& record);
+HexOutcome ReadHex(HexSource& source, HexSink& sink, HexPlace& place);
 HexOutcome ReadHex(HexSource& source, HexSink& sink);

@@ -8,7 +8,7 @@
 //                BlockSource below is one.
 // A Sink has     void Record(std::uint32_t address, const std::uint8_t* data, int count)
 //                    (a record's data bytes, for address, address + 1, ...; count may be 0)
-//                void Misplaced(std::uint32_t record).
+//                void Misplaced(std::uint32_t record, std::uint32_t line).
 #pragma once
 
 #include "HexReader.h"
@@ -124,8 +124,9 @@ public:
     const char* Window(std::size_t n) const { return m_held ? nullptr : m_source.Window(n); }
     void Skip(std::size_t n) { m_source.Skip(n); }
 
-    // The line end after a checksum may be CR LF, a lone LF, or several of them.
-    void SkipLineEnd()
+    // The line end after a checksum may be CR LF, a lone LF, or several of them; each LF is
+    // counted in newlines.
+    void SkipLineEnd(std::uint32_t& newlines)
     {
         // From memory while the block lasts; the first character after the line end stays
         // where it is, for the next record to read.
@@ -133,6 +134,7 @@ public:
         for (; at != nullptr; at = m_source.Window(1)) {
             if (*at != '\r' && *at != '\n')
                 return;
+            newlines += *at == '\n';
             m_source.Skip(1);
         }
         char ch = 0;
@@ -142,6 +144,7 @@ public:
                 m_heldChar = ch;
                 return;
             }
+            newlines += ch == '\n';
         }
     }
 
@@ -194,11 +197,38 @@ inline constexpr std::uint8_t kLinearStartRecord = 0x05;
 
 }  // namespace hexread
 
-// record receives the number of the record that reading stopped at (1 for the first).
+// place receives where reading stopped: the record, its line, and the character that spoilt it.
 template <class Source, class Sink>
-HexOutcome ReadHexRecords(Source& source, Sink& sink, std::uint32_t& record)
+HexOutcome ReadHexRecords(Source& source, Sink& sink, HexPlace& place)
 {
     using namespace hexread;
+    std::uint32_t& record = place.record;
+    std::uint32_t newlines = 0;    // line feeds read so far
+    std::uint32_t recordLine = 1;  // the line the record being read begins on
+    // The record's first character that is no digit where digits belong, and its line (0: none).
+    char badCharacter = 0;
+    std::uint32_t badLine = 0;
+    // Every character of a record's fields passes here, but for runs that PairsOf16 found all
+    // digits: a line feed among them still ends a line.
+    auto look = [&](char c) {
+        if (DigitValue(c) == 255) [[unlikely]] {
+            if (badLine == 0) {
+                badCharacter = c;
+                badLine = newlines + 1;
+            }
+            newlines += c == '\n';
+        }
+    };
+    // The place of the record being read, for when reading stops at it.
+    auto here = [&] {
+        HexPlace at;
+        at.record = record;
+        at.line = badLine != 0 ? badLine : recordLine;
+        at.badCharacter = badLine != 0;
+        at.character = badCharacter;
+        return at;
+    };
+    HexPlace spoilt;
     Input<Source> in(source);
     std::uint32_t upper = 0;  // bits 16 and up of every address, from the last type 02 or 04
     // The last type 02 record's segment value x 16, but for its first digit, which is in upper.
@@ -211,26 +241,31 @@ HexOutcome ReadHexRecords(Source& source, Sink& sink, std::uint32_t& record)
     std::uint32_t firstSpoilt = 0;
     auto end = [&](HexOutcome outcome) {
         if (firstSpoilt != 0 && outcome != HexOutcome::NotHex) {
-            record = firstSpoilt;
+            place = spoilt;
             return HexOutcome::BadChecksum;
         }
+        place = here();
         return outcome;
     };
     record = 0;
     for (;;) {
         ++record;
+        badLine = 0;
         char ch = 0;
         if (const char* window = in.Window(1)) {
             ch = *window;
             in.Skip(1);
         } else if (!in.Get(ch)) {
+            // Nothing of this record: the place is the line of the one before.
             return end(HexOutcome::EndedEarly);
         }
+        recordLine = newlines + 1;
+        newlines += ch == '\n';
         const bool colon = ch == ':';
         if (!colon) [[unlikely]] {
-            sink.Misplaced(record);
+            sink.Misplaced(record, recordLine);
             if (++misplaced == kHexMisplacedLimit)
-                return HexOutcome::NotHex;
+                return end(HexOutcome::NotHex);
         }
 
         // Count, address and type: eight characters, from memory when they are all there.
@@ -245,6 +280,8 @@ HexOutcome ReadHexRecords(Source& source, Sink& sink, std::uint32_t& record)
                     return end(HexOutcome::EndedEarly);
             }
         }
+        for (char c : fields)
+            look(c);
         const std::uint8_t count = PairOf(fields[0], fields[1]);
         const char* const digits = fields + 2;
         // Each address digit is ORed in as a whole byte, so a bad one (255) sets all eight bits
@@ -274,6 +311,8 @@ HexOutcome ReadHexRecords(Source& source, Sink& sink, std::uint32_t& record)
                     break;
             }
             for (; i < length; ++i) {
+                look(window[2 * i]);
+                look(window[2 * i + 1]);
                 data[i] = PairOf(window[2 * i], window[2 * i + 1]);
                 sum += data[i];
             }
@@ -284,6 +323,8 @@ HexOutcome ReadHexRecords(Source& source, Sink& sink, std::uint32_t& record)
                 char lo = 0;
                 if (!in.Get(hi) || !in.Get(lo))
                     return end(HexOutcome::EndedEarly);
+                look(hi);
+                look(lo);
                 if (i == 0)
                     segmentDigit = hi;
                 data[i] = PairOf(hi, lo);
@@ -291,19 +332,26 @@ HexOutcome ReadHexRecords(Source& source, Sink& sink, std::uint32_t& record)
             }
         }
         std::uint8_t checksum = 0;
+        char checksumDigits[2] = {};
         if (const char* window = in.Window(2)) {
-            checksum = PairOf(window[0], window[1]);
+            checksumDigits[0] = window[0];
+            checksumDigits[1] = window[1];
             in.Skip(2);
-        } else if (!in.Pair(checksum)) {
+        } else if (!in.Get(checksumDigits[0]) || !in.Get(checksumDigits[1])) {
             // An end record cut off before its checksum carries nothing that could be wrong.
             return end(count == 0 ? HexOutcome::Complete : HexOutcome::EndedEarly);
         }
-        in.SkipLineEnd();
+        look(checksumDigits[0]);
+        look(checksumDigits[1]);
+        checksum = PairOf(checksumDigits[0], checksumDigits[1]);
+        in.SkipLineEnd(newlines);
         if (((sum + checksum) & 0xFF) != 0) [[unlikely]] {
             if (colon)
                 return end(HexOutcome::BadChecksum);
-            if (firstSpoilt == 0)
+            if (firstSpoilt == 0) {
                 firstSpoilt = record;
+                spoilt = here();
+            }
             continue;
         }
 
@@ -322,4 +370,14 @@ HexOutcome ReadHexRecords(Source& source, Sink& sink, std::uint32_t& record)
         if (count == 0)
             return end(HexOutcome::Complete);
     }
+}
+
+// record receives the number of the record that reading stopped at (1 for the first).
+template <class Source, class Sink>
+HexOutcome ReadHexRecords(Source& source, Sink& sink, std::uint32_t& record)
+{
+    HexPlace place;
+    const HexOutcome outcome = ReadHexRecords(source, sink, place);
+    record = place.record;
+    return outcome;
 }

@@ -30,15 +30,17 @@ using FileSource = hexread::BlockSource<FileFiller, 64 * 1024>;
 // records around it.
 class ImageSink {
 public:
-    explicit ImageSink(ImageBuffer& image) : m_image(image) {}
+    ImageSink(ImageBuffer& image, std::vector<DWORD>& misplacedLines) : m_image(image), m_misplacedLines(misplacedLines)
+    {}
 
     void Record(std::uint32_t address, const std::uint8_t* data, int count)
     {
         m_image.Put(address, data, static_cast<std::size_t>(count));
     }
 
-    void Misplaced(std::uint32_t record)
+    void Misplaced(std::uint32_t record, std::uint32_t line)
     {
+        m_misplacedLines.push_back(line);
         CString text;
         text.Format("%X", record);
         AfxMessageBox(text, MB_OK);
@@ -46,6 +48,7 @@ public:
 
 private:
     ImageBuffer& m_image;
+    std::vector<DWORD>& m_misplacedLines;
 };
 
 // The last three characters of path, but never more than its file name has: the images always
@@ -77,6 +80,10 @@ void CTrovixApp::ConvertFile()
 {
     m_bImageWritten = FALSE;
     m_strImagePath.Empty();
+    m_nStopLine = 0;
+    m_bBadCharacter = FALSE;
+    m_chBadCharacter = 0;
+    m_misplacedLines.clear();
 
     CFile hex;
     if (!hex.Open(m_strPath, CFile::modeRead)) {
@@ -112,9 +119,13 @@ void CTrovixApp::ConvertFile()
     // Heap, not stack: the source's block is larger than a caller's thread may have to spare.
     FileFiller filler(hex);
     const auto source = std::make_unique<FileSource>(filler);
-    ImageSink sink(image);
-    std::uint32_t record = 0;
-    const HexOutcome outcome = ReadHexRecords(*source, sink, record);
+    ImageSink sink(image, m_misplacedLines);
+    HexPlace place;
+    const HexOutcome outcome = ReadHexRecords(*source, sink, place);
+    const std::uint32_t record = place.record;
+    m_nStopLine = place.line;
+    m_bBadCharacter = place.badCharacter ? TRUE : FALSE;
+    m_chBadCharacter = place.character;
     hex.Close();
     CString failure;
 

@@ -4,6 +4,8 @@
 
 #include "platform/afx/WinApp.h"
 
+#include <vector>
+
 class CTrovixApp : public CWinApp {
 public:
     CTrovixApp();
@@ -22,4 +24,12 @@ public:
     // under m_strImagePath. An image of that name from an earlier run is not this source's.
     BOOL m_bImageWritten = FALSE;
     CString m_strImagePath;
+    // Where the last conversion's reading stopped, for a program that names a line of the file
+    // rather than a record: the line (the first is 1; 0 when nothing was read) and, when a
+    // character that is no hexadecimal digit spoilt that record, the character. With it,
+    // m_misplacedLines: the lines of the records that did not begin with ':', in order.
+    DWORD m_nStopLine = 0;
+    BOOL m_bBadCharacter = FALSE;
+    char m_chBadCharacter = 0;
+    std::vector<DWORD> m_misplacedLines;
 };

@@ -75,3 +75,113 @@ TEST(Arguments, BadLinesAreRefusedWithTheirReason)
         EXPECT_NE(p.error.find(c.error), std::string::npos) << testing::PrintToString(c.args) << ": " << p.error;
     }
 }
+
+namespace {
+
+// A good line and what it must come to.
+struct GoodCase {
+    std::vector<std::string> args;
+    std::string command;
+    std::vector<std::string> operands;
+    std::vector<std::string> ports;
+    std::string output;
+    std::string journal;
+    bool json;
+    Verbosity verbosity;
+};
+
+}  // namespace
+
+TEST(Arguments, OptionsAsPeopleTypeThem)
+{
+    using enum Verbosity;
+    const GoodCase cases[] = {
+        {{"echo", "-p", "Com2"}, "echo", {}, {"Com2"}, "", "", false, Normal},
+        {{"echo", "-pCom2"}, "echo", {}, {"Com2"}, "", "", false, Normal},
+        {{"echo", "--port=Com2"}, "echo", {}, {"Com2"}, "", "", false, Normal},
+        {{"echo", "--port", "Com2"}, "echo", {}, {"Com2"}, "", "", false, Normal},
+        {{"write", "-p", "Com1", "fw.cod", "-p/dev/ttyUSB0"}, "write", {"fw.cod"}, {"Com1", "/dev/ttyUSB0"}, "",
+         "", false, Normal},
+        {{"write", "fw.cod", "-q", "--port", "Com1"}, "write", {"fw.cod"}, {"Com1"}, "", "", false, Quiet},
+        {{"write", "--quiet", "fw.cod"}, "write", {"fw.cod"}, {}, "", "", false, Quiet},
+        {{"-v", "status", "--json"}, "status", {}, {}, "", "", true, Verbose},
+        {{"status", "--verbose"}, "status", {}, {}, "", "", false, Verbose},
+        {{"write", "fw.cod", "-qp", "Com4"}, "write", {"fw.cod"}, {"Com4"}, "", "", false, Quiet},
+        {{"decode", "a.cod", "-o", "-"}, "decode", {"a.cod"}, {}, "-", "", false, Normal},
+        {{"decode", "a.cod", "-oout.bin"}, "decode", {"a.cod"}, {}, "out.bin", "", false, Normal},
+        {{"decode", "--output=out.bin", "a.cod"}, "decode", {"a.cod"}, {}, "out.bin", "", false, Normal},
+        {{"decode", "--output", "-x.bin", "a.cod"}, "decode", {"a.cod"}, {}, "-x.bin", "", false, Normal},
+        {{"decode", "-", "-o", "x.bin"}, "decode", {"-"}, {}, "x.bin", "", false, Normal},
+        {{"write", "--journal=j.txt", "--", "-v"}, "write", {"-v"}, {}, "", "j.txt", false, Normal},
+        {{"verify", "--", "-a.cod", "--port"}, "verify", {"-a.cod", "--port"}, {}, "", "", false, Normal},
+        {{"--", "convert", "-q"}, "convert", {"-q"}, {}, "", "", false, Normal},
+        {{"write", "fw.cod", "--po=Com1", "--js"}, "write", {"fw.cod"}, {"Com1"}, "", "", true, Normal},
+    };
+    for (const GoodCase& c : cases) {
+        const ParsedArguments p = ParseArguments(c.args);
+        const std::string line = testing::PrintToString(c.args);
+        ASSERT_EQ(p.error, "") << line;
+        EXPECT_EQ(p.arguments.command, c.command) << line;
+        EXPECT_EQ(p.arguments.operands, c.operands) << line;
+        EXPECT_EQ(p.arguments.ports, c.ports) << line;
+        EXPECT_EQ(p.arguments.output, c.output) << line;
+        EXPECT_EQ(p.arguments.journal, c.journal) << line;
+        EXPECT_EQ(p.arguments.json, c.json) << line;
+        EXPECT_EQ(p.arguments.verbosity, c.verbosity) << line;
+    }
+}
+
+TEST(Arguments, HelpAndVersionInEveryForm)
+{
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"-h"}, {"--help"}, {"write", "-h"}, {"-q", "--help"}, {"decode", "--help", "a.cod"}}) {
+        const ParsedArguments p = ParseArguments(args);
+        EXPECT_EQ(p.error, "") << testing::PrintToString(args);
+        EXPECT_TRUE(p.arguments.help) << testing::PrintToString(args);
+    }
+    const ParsedArguments p = ParseArguments({"--version"});
+    EXPECT_EQ(p.error, "");
+    EXPECT_TRUE(p.arguments.version);
+}
+
+// The whole line each bad command line gets on stderr, after "kovractl: ".
+TEST(Arguments, UsageErrorsSayExactlyWhatIsWrong)
+{
+    const Case cases[] = {
+        {{"status", "--port", ""}, "--port needs a value"},
+        {{"status", "-p", ""}, "-p needs a value"},
+        {{"status", "-p"}, "-p needs a value"},
+        {{"write", "fw.cod", "--port="}, "--port needs a value"},
+        {{"write", "fw.cod", "--journal", ""}, "--journal needs a value"},
+        {{"decode", "a.cod", "--output="}, "--output needs a value"},
+        {{"decode", "a.cod", "-o", ""}, "-o needs a value"},
+        {{"decode", "a.cod", "--output", "x", "-o", "y"}, "-o is taken once"},
+        {{"echo", "-p", "Com1", "--port", "Com2"}, "--port is taken once for echo"},
+        {{"echo", "-x"}, "unknown option -x for echo; see kovractl echo --help"},
+        {{"echo", "-qx"}, "unknown option -x for echo; see kovractl echo --help"},
+        {{"echo", "--bogus=1"}, "unknown option --bogus for echo; see kovractl echo --help"},
+        {{"echo", "-o", "x"}, "unknown option -o for echo; see kovractl echo --help"},
+        {{"convert", "a.hex", "-p", "Com1"}, "unknown option -p for convert; see kovractl convert --help"},
+        {{"write", "fw.cod", "--json=yes"}, "unknown option --json for write; see kovractl write --help"},
+        {{"write", "fw.cod", "--help=x"}, "unknown option --help for write; see kovractl write --help"},
+        {{"-p", "Com1", "echo"}, "unknown option -p; see kovractl --help"},
+        {{"--json", "status"}, "unknown option --json; see kovractl --help"},
+        {{"status", "-q", "-v"}, "-q and -v exclude each other"},
+        {{"write", "--", "fw.cod", "--port", "Com1"}, "write takes one COD or HEX file; see kovractl write --help"},
+        {{"--", "--port"}, "unknown command \"--port\"; see kovractl --help"},
+        {{"-q"}, "no command given; see kovractl --help"},
+    };
+    for (const Case& c : cases) {
+        const ParsedArguments p = ParseArguments(c.args);
+        EXPECT_EQ(p.error, c.error) << testing::PrintToString(c.args);
+    }
+}
+
+// getopt keeps its place between calls: each parse starts from the first word again.
+TEST(Arguments, EachParseStartsAfresh)
+{
+    EXPECT_NE(ParseArguments({"echo", "-xq"}).error, "");  // stopped inside a cluster of letters
+    const ParsedArguments p = ParseArguments({"echo", "-p", "Com3"});
+    EXPECT_EQ(p.error, "");
+    EXPECT_EQ(p.arguments.ports, std::vector<std::string>{"Com3"});
+}

@@ -84,6 +84,54 @@ TEST(Conversion, BinImageNameFollowsTheLibrarysCut)
     EXPECT_EQ(BinPathFor("d/фыв"), "d/bin");
 }
 
+// With the place the reader stopped at, a bad HEX file is told as compilers tell a bad source.
+TEST(Conversion, BadHexNamesItsLine)
+{
+    const struct {
+        const char* name;
+        bool written;
+        std::vector<HeldMessage> messages;
+        HexStopPlace place;
+        ExitCode code;
+        std::string line;
+    } cases[] = {
+        {"Checksum", false, {{"Checksum error in record 1A", 0}}, {40, false, 0, {}}, ExitCode::BadInput,
+         "a.hex:40: checksum error"},
+        {"BadCharacter", false, {{"Checksum error in record 3", 0}}, {3, true, 'Z', {}}, ExitCode::BadInput,
+         "a.hex:3: bad character 'Z'"},
+        {"UnprintableCharacter", false, {{"Checksum error in record 3", 0}}, {3, true, '\x01', {}},
+         ExitCode::BadInput, "a.hex:3: bad character 0x01"},
+        {"LineCutShort", false, {{"Checksum error in record 3", 0}}, {3, true, '\r', {}}, ExitCode::BadInput,
+         "a.hex:3: line too short"},
+        {"LastLineCutShort", false, {{"Unexpected end of file", 0}}, {3, true, '\n', {}}, ExitCode::BadInput,
+         "a.hex:3: unexpected end of file"},
+        {"CutAfterABadCount", false, {{"Unexpected end of file", 0}}, {2, true, 'G', {}}, ExitCode::BadInput,
+         "a.hex:2: bad character 'G'"},
+        {"HighByte", false, {{"Checksum error in record 3", 0}}, {3, true, '\xD0', {}}, ExitCode::BadInput,
+         "a.hex:3: bad character 0xD0"},
+        {"OutOfRange", false, {{"Address out of range in record 2", 0}}, {2, false, 0, {}}, ExitCode::BadInput,
+         "a.hex:2: address out of range"},
+        {"WrongLength", false, {{"Address record of wrong length in record 5", 0}}, {7, false, 0, {}},
+         ExitCode::BadInput, "a.hex:7: address record of wrong length"},
+        {"EndedEarly", false, {{"Unexpected end of file", 0}}, {9, false, 0, {}}, ExitCode::BadInput,
+         "a.hex:9: unexpected end of file"},
+        {"NotHex", false, {{"1", 0}, {"2", 0}, {"This file is not in Intel HEX format", 0}}, {5, false, 0, {1, 3}},
+         ExitCode::BadInput, "a.hex:1: not in Intel HEX format"},
+        {"MisplacedThenChecksum", false, {{"1", 0}, {"Checksum error in record 4", 0}}, {4, false, 0, {1}},
+         ExitCode::BadInput, "a.hex:4: checksum error (line 1 does not begin with ':')"},
+        {"MisplacedButMade", true, {{"2", 0}, {"1A", 0}}, {27, false, 0, {2, 26}}, ExitCode::Ok,
+         "a.hex:2: lines 2, 26 do not begin with ':'; read as if they did"},
+        {"OutputFailureKeepsItsForm", false, {{"Unable to write the file m/a.bin", ERROR_HANDLE_DISK_FULL}},
+         {12, false, 0, {}}, ExitCode::Io, "m/a.bin: no space left on device; nothing written"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ConversionVerdict verdict = JudgeConversion("a.hex", "m/a.bin", c.written, c.messages, c.place);
+        EXPECT_EQ(verdict.code, c.code);
+        EXPECT_EQ(verdict.line, c.line);
+    }
+}
+
 TEST(Conversion, LibraryMessagesBecomeOneLineAndACode)
 {
     const std::string bin = "m/a.bin";

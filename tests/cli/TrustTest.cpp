@@ -425,11 +425,11 @@ std::vector<Row> Rows()
         {"8_NotHexIsOneLine",
          {"convert", "junk.hex"},
          65,
-         "junk.hex: This file is not in Intel HEX format (records 1, 2, 3, 4, 5, 6, 7, 8 do not begin with ':')",
+         "junk.hex:1: not in Intel HEX format",
          Stdout::Pipe,
          Folder::Plain,
          {"junk.bin", "junk.cod"}},
-        {"8_NotHexToVerifyIsOneLine", {"verify", "X.cod", "junk.hex"}, 65, "This file is not in Intel HEX format"},
+        {"8_NotHexToVerifyIsOneLine", {"verify", "X.cod", "junk.hex"}, 65, "junk.hex:1: not in Intel HEX format"},
         // 11: an image over its own source is one situation, whichever image it is.
         {"11_BinOverTheSource", {"convert", "o/a.bin"}, 64, "the BIN image o/a.bin is the same file as the HEX source"},
         {"11_CodOverTheSource", {"convert", "o/a.cod"}, 64, "the COD image o/a.cod is the same file as the HEX source"},

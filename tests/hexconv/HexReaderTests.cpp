@@ -172,3 +172,50 @@ TEST(Reader, DigitValues)
 }
 
 }  // namespace
+
+// Where reading stops, as a person finds it in the file: the line, and the character that is no
+// digit where one belongs. Records straddle the reader's blocks here too, so both ways it reads
+// a record are counted.
+TEST(HexReaderPlace, LineAndBadCharacterOfTheRecordThatStopsIt)
+{
+    const std::string good = ":0400000001020304F2";
+    const std::string later(200, '\n');  // moves the faulty record past the first blocks
+    const struct {
+        const char* name;
+        std::string text;
+        HexOutcome outcome;
+        std::uint32_t record;
+        std::uint32_t line;
+        bool badCharacter;
+        char character;
+    } cases[] = {
+        {"Complete", good + "\r\n" + End, HexOutcome::Complete, 2, 2, false, 0},
+        {"Checksum", good + "\r\n:0400000001020304F0\r\n" + End, HexOutcome::BadChecksum, 2, 2, false, 0},
+        {"ChecksumAfterBlankLines", good + "\n\n\r\n\n:0400000001020304F0\r\n" + End, HexOutcome::BadChecksum, 2, 5,
+         false, 0},
+        {"ChecksumFarDown", good + later + ":0400000001020304F0\r\n" + End, HexOutcome::BadChecksum, 2, 201, false,
+         0},
+        {"BadDigit", good + "\r\n:04000000010Z0304F2\r\n" + End, HexOutcome::BadChecksum, 2, 2, true, 'Z'},
+        {"BadDigitInALongRecord", good + later + ":10000000000102030405060708090A0B0C0D0EzF00\r\n" + End,
+         HexOutcome::BadChecksum, 2, 201, true, 'z'},
+        {"BadChecksumDigit", good + "\r\n:0400000001020304FG\r\n" + End, HexOutcome::BadChecksum, 2, 2, true, 'G'},
+        {"LineFeedInARecord", good + "\r\n:0400\n00000102F2\r\n" + End, HexOutcome::BadChecksum, 2, 2, true, '\n'},
+        {"EndedAfterTheLastLine", good + "\r\n" + good + "\r\n", HexOutcome::EndedEarly, 3, 2, false, 0},
+        {"EndedInARecord", good + "\r\n:0400", HexOutcome::EndedEarly, 2, 2, false, 0},
+        {"AddressRecordOfWrongLength", good + "\r\n\r\n:0400000200000000FA\r\n", HexOutcome::BadAddressRecord, 2, 3,
+         false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextSource source(c.text);
+        ImageSink sink;
+        HexPlace place;
+        EXPECT_EQ(ReadHex(source, sink, place), c.outcome);
+        EXPECT_EQ(place.record, c.record);
+        EXPECT_EQ(place.line, c.line);
+        EXPECT_EQ(place.badCharacter, c.badCharacter);
+        if (c.badCharacter) {
+            EXPECT_EQ(place.character, c.character);
+        }
+    }
+}

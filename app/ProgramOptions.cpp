@@ -6,20 +6,19 @@
 
 namespace {
 
-const char* const kHelp =
-    "Usage: kovra [--service]\n"
-    "Watches a QK6120 on a serial line: four readings, four flags, the battery and the version,\n"
-    "polled every 300 ms. \"Открыть\" turns an Intel HEX build into the device's COD image.\n"
-    "\n"
-    "  --service    show the hidden \"Тест\", \"Запись\" and \"Выход\": the echo test and the\n"
-    "               firmware write from the window\n"
-    "  --help       this text\n"
-    "  --version    the version\n"
-    "\n"
-    "Com1..Com4 open /dev/ttyS0..3 unless kovra.INI in $XDG_CONFIG_HOME (~/.config) names\n"
-    "another device for them ([PORTS] Com2=/dev/ttyUSB0). From a script or a production line,\n"
-    "kovractl does the same: kovractl status, kovractl convert, kovractl write FILE --port P.\n"
-    "See man kovra and man kovractl.\n";
+const char* const kHelp = "Usage: kovra [--service]\n"
+                          "Watches a QK6120 on a serial line: four readings, four flags, the battery and the version,\n"
+                          "polled every 300 ms. \"Открыть\" turns an Intel HEX build into the device's COD image.\n"
+                          "\n"
+                          "  --service    show the hidden \"Тест\", \"Запись\" and \"Выход\": the echo test and the\n"
+                          "               firmware write from the window\n"
+                          "  --help       this text\n"
+                          "  --version    the version\n"
+                          "\n"
+                          "Com1..Com4 open /dev/ttyS0..3 unless kovra.INI in $XDG_CONFIG_HOME (~/.config) names\n"
+                          "another device for them ([PORTS] Com2=/dev/ttyUSB0). From a script or a production line,\n"
+                          "kovractl does the same: kovractl status, kovractl convert, kovractl write FILE --port P.\n"
+                          "See man kovra and man kovractl.\n";
 
 }  // namespace
 

@@ -66,11 +66,16 @@ enum OptionCode : int {
 constexpr const char kShortOptions[] = "-:hp:o:qv";
 
 const option kLongOptions[] = {
-    {"help", no_argument, nullptr, kHelp},       {"version", no_argument, nullptr, kVersion},
-    {"port", required_argument, nullptr, kPort}, {"json", no_argument, nullptr, kJson},
-    {"watch", no_argument, nullptr, kWatch},     {"output", required_argument, nullptr, kOutput},
-    {"journal", required_argument, nullptr, kJournal}, {"quiet", no_argument, nullptr, kQuiet},
-    {"verbose", no_argument, nullptr, kVerbose}, {nullptr, 0, nullptr, 0},
+    {"help", no_argument, nullptr, kHelp},
+    {"version", no_argument, nullptr, kVersion},
+    {"port", required_argument, nullptr, kPort},
+    {"json", no_argument, nullptr, kJson},
+    {"watch", no_argument, nullptr, kWatch},
+    {"output", required_argument, nullptr, kOutput},
+    {"journal", required_argument, nullptr, kJournal},
+    {"quiet", no_argument, nullptr, kQuiet},
+    {"verbose", no_argument, nullptr, kVerbose},
+    {nullptr, 0, nullptr, 0},
 };
 
 // The short forms' codes as the long forms', so that each option is handled once.
@@ -118,8 +123,7 @@ public:
     int Next(std::string& name, std::string& value)
     {
         int index = -1;
-        int code = getopt_long(static_cast<int>(m_argv.size() - 1), m_argv.data(), kShortOptions,
-                                     kLongOptions, &index);
+        int code = getopt_long(static_cast<int>(m_argv.size() - 1), m_argv.data(), kShortOptions, kLongOptions, &index);
         value = optarg ? optarg : "";
         if (code == ':' && optind > 0 && optind <= static_cast<int>(m_words.size()) &&
             std::strncmp(m_argv[optind - 1], "--", 2) == 0 && std::strchr(m_argv[optind - 1], '=') != nullptr) {
@@ -189,8 +193,8 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args)
         if (code == ':')
             return Fail(name + " needs a value");
         const std::string where = rule ? std::string(" for ") + rule->name : std::string();
-        const std::string unknown = "unknown option " + name + where + "; see kovractl " +
-                                    (rule ? a.command + " " : std::string()) + "--help";
+        const std::string unknown =
+            "unknown option " + name + where + "; see kovractl " + (rule ? a.command + " " : std::string()) + "--help";
         if (code == '?')
             return Fail(unknown);
 

@@ -29,9 +29,9 @@ struct ConversionVerdict {
     std::string line;
 };
 struct HexStopPlace {
-    unsigned line = 0;           // 1 for the first; 0 when not known
-    bool badCharacter = false;   // the record there was spoilt by a character that is no digit
-    char character = 0;          // that character
+    unsigned line = 0;                     // 1 for the first; 0 when not known
+    bool badCharacter = false;             // the record there was spoilt by a character that is no digit
+    char character = 0;                    // that character
     std::vector<unsigned> misplacedLines;  // of the records that did not begin with ':'
 };
 ConversionVerdict JudgeConversion(const std::string& hexPath, const std::string& binPath, bool imageWritten,

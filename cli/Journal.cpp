@@ -49,8 +49,8 @@ std::string JournalRunLine(const std::string& time, const std::string& image, st
             list += ',';
         list += JsonString(port);
     }
-    return "run time=" + time + " image=" + JsonString(image) + " size=" + std::to_string(size) +
-           " sha256=" + sha256 + " ports=[" + list + "]";
+    return "run time=" + time + " image=" + JsonString(image) + " size=" + std::to_string(size) + " sha256=" + sha256 +
+           " ports=[" + list + "]";
 }
 
 std::string JournalResultLine(const PortResult& result, double seconds, const std::string& time)

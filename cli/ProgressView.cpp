@@ -25,8 +25,7 @@ ViewOutlets ConsoleOutlets()
 }
 
 ProgressView::ProgressView(ProgressMode mode, std::vector<std::string> ports, int columns, ViewOutlets outlets)
-    : m_mode(mode), m_ports(std::move(ports)), m_columns(columns), m_outlets(std::move(outlets)),
-      m_rows(m_ports.size())
+    : m_mode(mode), m_ports(std::move(ports)), m_columns(columns), m_outlets(std::move(outlets)), m_rows(m_ports.size())
 {
     for (const std::string& port : m_ports)
         m_portColumns = std::max(m_portColumns, TextColumns(port));

@@ -19,8 +19,8 @@ enum class ProgressMode { Bars, Lines, Json };
 // test's own.
 struct ViewOutlets {
     using Clock = std::chrono::steady_clock;
-    std::function<Clock::time_point()> now;          // for durations and rates
-    std::function<std::string()> stamp;              // the local time an event happened at
+    std::function<Clock::time_point()> now;            // for durations and rates
+    std::function<std::string()> stamp;                // the local time an event happened at
     std::function<void(const std::string&)> progress;  // bars and plain lines (stderr)
     std::function<void(const std::string&)> out;       // JSON events (stdout)
 };

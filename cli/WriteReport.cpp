@@ -190,8 +190,7 @@ std::string JsonStartEvent(const std::string& port, const std::string& device, c
                            const std::string& time)
 {
     return "{\"event\":\"start\",\"port\":" + JsonString(port) + ",\"device\":" + JsonString(device) +
-           ",\"source\":" + JsonString(source) + ",\"blocks\":" + std::to_string(kBlockCount) + TimeField(time) +
-           "}";
+           ",\"source\":" + JsonString(source) + ",\"blocks\":" + std::to_string(kBlockCount) + TimeField(time) + "}";
 }
 
 std::string JsonBlockEvent(const std::string& port, int block, const std::string& time)

@@ -33,8 +33,9 @@ int AfxWinMain(int argc, char** argv)
     if (!app)
         return 1;
     if (NoDisplay(argc, argv)) {
-        std::fprintf(stderr, "%s: no display: DISPLAY and WAYLAND_DISPLAY are not set (QT_QPA_PLATFORM=offscreen runs "
-                             "the window without one)\n",
+        std::fprintf(stderr,
+                     "%s: no display: DISPLAY and WAYLAND_DISPLAY are not set (QT_QPA_PLATFORM=offscreen runs "
+                     "the window without one)\n",
                      app->m_strAppName.str().c_str());
         return 1;
     }

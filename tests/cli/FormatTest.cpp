@@ -189,8 +189,8 @@ TEST(WriteReport, EachEndingHasItsWordOnTheRowAndInTheJournal)
         EXPECT_EQ(EndingText(result), c.row);
         EXPECT_EQ(EndingWord(c.ending), c.word);
         const std::string journal = JournalResultLine(result, 1.5, "T");
-        EXPECT_EQ(journal, std::string("Com2 result=") + c.word + " block=" +
-                               (c.block >= 0 ? std::to_string(c.block) : "none") + " seconds=1.500 time=T");
+        EXPECT_EQ(journal, std::string("Com2 result=") + c.word +
+                               " block=" + (c.block >= 0 ? std::to_string(c.block) : "none") + " seconds=1.500 time=T");
         // An ended row keeps the width of a running one: its bar ends in the same column.
         const std::string ended = ProgressBarLine("Com2", 117, 3.0, 79, EndingText(result), 6);
         const std::string running = ProgressBarLine("Com2", 117, 3.0, 79, "", 6);
@@ -201,10 +201,12 @@ TEST(WriteReport, EachEndingHasItsWordOnTheRowAndInTheJournal)
 
 TEST(Journal, RunLineNamesTheImageAndThePorts)
 {
-    EXPECT_EQ(JournalRunLine("2026-12-13T08:00:00.000+01:00", "fw \"new\".cod", 32768, "ab12", {"Com1", "/dev/ttyUSB0"}),
-              "run time=2026-12-13T08:00:00.000+01:00 image=\"fw \\\"new\\\".cod\" size=32768 sha256=ab12 "
-              "ports=[\"Com1\",\"/dev/ttyUSB0\"]");
-    EXPECT_EQ(JournalLine("Com2", {117, 0x3A, BYTE{0x4F}}, 129, "T"), "Com2 block=117 sum=0x3A reply=0x4F ms=129 time=T");
+    EXPECT_EQ(
+        JournalRunLine("2026-12-13T08:00:00.000+01:00", "fw \"new\".cod", 32768, "ab12", {"Com1", "/dev/ttyUSB0"}),
+        "run time=2026-12-13T08:00:00.000+01:00 image=\"fw \\\"new\\\".cod\" size=32768 sha256=ab12 "
+        "ports=[\"Com1\",\"/dev/ttyUSB0\"]");
+    EXPECT_EQ(JournalLine("Com2", {117, 0x3A, BYTE{0x4F}}, 129, "T"),
+              "Com2 block=117 sum=0x3A reply=0x4F ms=129 time=T");
     EXPECT_EQ(JournalStrayLine("Com2", {101, 0x06}, "T"), "Com2 block=101 stray=0x06 time=T");
 }
 
@@ -226,9 +228,7 @@ TEST(SystemSeam, Sha256AndLocalTimeStamp)
     ASSERT_EQ(stamp.size(), form.size()) << stamp;
     for (std::size_t i = 0; i < form.size(); ++i) {
         const char c = stamp[i];
-        const bool fits = form[i] == 'd'   ? c >= '0' && c <= '9'
-                          : form[i] == 's' ? c == '+' || c == '-'
-                                           : c == form[i];
+        const bool fits = form[i] == 'd' ? c >= '0' && c <= '9' : form[i] == 's' ? c == '+' || c == '-' : c == form[i];
         EXPECT_TRUE(fits) << stamp << " at " << i;
     }
 }

@@ -75,8 +75,10 @@ TEST(JournalRuns, TwoRunsAppendingToOneJournalStayWholeAndNameTheirImage)
         thread.join();
 
     const std::vector<std::string> journal = Lines(ReadWholeFile(journalPath));
-    const std::regex runLine("run time=" + kTime + R"re( image="([^"]*)" size=(\d+) sha256=([0-9a-f]{64}) ports=\[(.*)\])re");
-    const std::regex blockLine(R"((\S+) block=(\d+) sum=0x[0-9A-F]{2} reply=(0x[0-9A-F]{2}|none) ms=\d+ time=)" + kTime);
+    const std::regex runLine("run time=" + kTime +
+                             R"re( image="([^"]*)" size=(\d+) sha256=([0-9a-f]{64}) ports=\[(.*)\])re");
+    const std::regex blockLine(R"((\S+) block=(\d+) sum=0x[0-9A-F]{2} reply=(0x[0-9A-F]{2}|none) ms=\d+ time=)" +
+                               kTime);
     const std::regex resultLine(R"((\S+) result=([a-z-]+) block=(\d+|none) seconds=\d+\.\d{3} time=)" + kTime);
 
     // The journal is the two runs one after the other, in either order, each whole.

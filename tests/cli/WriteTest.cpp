@@ -48,8 +48,8 @@ struct WriteCase {
     const char* name;
     qk6120::Faults faults;
     int exitCode;
-    std::size_t blocksSent;  // blocks that go out before the write ends
-    std::string result;      // the JSON outcome of the port, after its "port" member
+    std::size_t blocksSent;    // blocks that go out before the write ends
+    std::string result;        // the JSON outcome of the port, after its "port" member
     std::size_t journalLines;  // of blocks
     std::string ending;        // the journal's word for it
 };
@@ -103,10 +103,11 @@ TEST_P(WriteOnModel, SendsTheImageAsFramedAndReportsTheOutcome)
 INSTANTIATE_TEST_SUITE_P(
     Cases, WriteOnModel,
     testing::Values(
-        WriteCase{"Clean", {}, 0, kBlocks, "\"ok\":true,\"error\":null,\"block\":null,\"message\":null}", kBlocks,
-                  "written"},
+        WriteCase{
+            "Clean", {}, 0, kBlocks, "\"ok\":true,\"error\":null,\"block\":null,\"message\":null}", kBlocks, "written"},
         WriteCase{"RejectedAtBlock0", Reject(0), 76, 1,
-                  "\"ok\":false,\"error\":\"rejected\",\"block\":0,\"message\":\"the device rejected block 0\"}", 1, "rejected"},
+                  "\"ok\":false,\"error\":\"rejected\",\"block\":0,\"message\":\"the device rejected block 0\"}", 1,
+                  "rejected"},
         WriteCase{"RejectedAtBlock117", Reject(117), 76, 118,
                   "\"ok\":false,\"error\":\"rejected\",\"block\":117,\"message\":\"the device rejected block 117\"}",
                   118, "rejected"},
@@ -375,8 +376,9 @@ TEST(WriteSignals, EndTheWriteAfterTheBlockOnTheLine)
         // then the port's result.
         EXPECT_EQ(journal.size(), blocks + 3);
         EXPECT_EQ(journal[journal.size() - 2], line.Path() + " interrupted at block " + std::to_string(blocks));
-        EXPECT_EQ(journal.back().rfind(line.Path() + " result=interrupted block=" + std::to_string(blocks) + " seconds=", 0),
-                  0u)
+        EXPECT_EQ(
+            journal.back().rfind(line.Path() + " result=interrupted block=" + std::to_string(blocks) + " seconds=", 0),
+            0u)
             << journal.back();
         EXPECT_NE(result.find("\"block\":" + std::to_string(blocks) + ","), std::string::npos) << result;
         line.model.WaitForRepliesSent(2s);

@@ -85,6 +85,12 @@ TEST(Conversion, BinImageNameFollowsTheLibrarysCut)
 }
 
 // With the place the reader stopped at, a bad HEX file is told as compilers tell a bad source.
+// GCC 12 at -O3 warns that the vectors in this table may be used uninitialised where they are
+// destroyed; they are not (a known false alarm of its inliner).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 TEST(Conversion, BadHexNamesItsLine)
 {
     const struct {
@@ -187,6 +193,9 @@ TEST(Conversion, BadHexNamesItsLine)
         EXPECT_EQ(verdict.line, c.line);
     }
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 TEST(Conversion, LibraryMessagesBecomeOneLineAndACode)
 {

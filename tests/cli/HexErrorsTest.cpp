@@ -26,7 +26,7 @@ const HexErrorCase kCases[] = {
     {"BadCharacter", kData0 + "\r\n" + kData4 + "\r\n:04000800010Z0304EA\r\n" + kEnd + "\r\n", 65,
      "3: bad character 'Z'"},
     {"BadCharacterInTheCount", kData0 + "\r\n:G400040001020304EE\r\n" + kEnd + "\r\n", 65, "2: bad character 'G'"},
-    {"MisplacedThenChecksum", " " + kData0.substr(1) + "\r\n:0400040001020304F0\r\n" + kEnd + "\r\n", 65,
+    {"MisplacedThenChecksum", std::string(" ").append(kData0, 1) + "\r\n:0400040001020304F0\r\n" + kEnd + "\r\n", 65,
      "2: checksum error (line 1 does not begin with ':')"},
     {"BlankInTheData", kData0 + "\r\n:04000400010 0304EE\r\n" + kEnd + "\r\n", 65, "2: bad character ' '"},
     {"ControlCharacter", kData0 + "\r\n:0400040001\t20304EE\r\n" + kEnd + "\r\n", 65, "2: bad character 0x09"},

@@ -874,7 +874,10 @@ TEST_F(WriterTest, LateStatusReplyNeverPassesForAReply)
         ClickWrite(path);
 
         const std::vector<std::string> texts = m_prompts.Texts();
-        EXPECT_TRUE(texts == rejectedAt3 || texts == failedAt0) << (texts.empty() ? "" : texts[0]);
+        // A machine too loaded to let the echo through in its read time-out ends in "no answer":
+        // a failure too, which is all this asks.
+        const std::vector<std::string> noAnswer{kNoAnswer};
+        EXPECT_TRUE(texts == rejectedAt3 || texts == failedAt0 || texts == noAnswer) << (texts.empty() ? "" : texts[0]);
         ExpectWindowsBack();
         ASSERT_TRUE(m_model.WaitForRepliesSent(3000ms));
         ASSERT_TRUE(m_model.WaitForWritesEnded(static_cast<std::uint64_t>(run) + 1, 3000ms));

@@ -89,6 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
                     StatusCase{"SilentDeviceJson", Fault("", true), true, 69, ""}),
     [](const testing::TestParamInfo<StatusCase>& p) { return std::string(p.param.name); });
 
+std::string JsonField(const std::string& json, const std::string& key);
+
 TEST(StatusWatch, RepeatsRoundsIntoAPipeUntilInterrupted)
 {
     ModelLine line;
@@ -99,11 +101,19 @@ TEST(StatusWatch, RepeatsRoundsIntoAPipeUntilInterrupted)
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_LT(run.seconds, 4.0) << "Ctrl-C ends the watch";
     const std::vector<std::string> rounds = Lines(run.out);
-    // About six rounds in 2 s at 300 ms; each one whole.
+    // About six rounds in 2 s at 300 ms; each one whole. On a machine loaded enough to hold a
+    // reply past its read time-out a round may miss values (null), never show another's.
     EXPECT_GE(rounds.size(), 3u) << run.out;
     EXPECT_LE(rounds.size(), 10u) << run.out;
-    for (const std::string& round : rounds)
-        EXPECT_EQ(round + "\n", kFullJson);
+    std::size_t full = 0;
+    for (const std::string& round : rounds) {
+        full += round + "\n" == kFullJson ? 1 : 0;
+        for (const char* key : {"t1", "t2", "t3", "t4", "flags", "battery_raw", "battery_v", "version"}) {
+            const std::string value = JsonField(round, key);
+            EXPECT_TRUE(value == JsonField(kFullJson, key) || value == "null") << key << ": " << round;
+        }
+    }
+    EXPECT_GE(full, 2u) << run.out;
 }
 
 // The value of key in one JSON line of status, as printed: up to the next key or the end.

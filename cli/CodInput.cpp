@@ -1,6 +1,7 @@
 #include "CodInput.h"
 
 #include "Console.h"
+#include "Conversion.h"
 
 #include "platform/afx/LastError.h"
 
@@ -50,4 +51,11 @@ ExitCode ReportCodReadFailure(const std::string& path, CodResult result)
         break;
     }
     return ExitCode::Io;
+}
+
+ExitCode OpenCodInput(const std::string& path, CFile& cod)
+{
+    if (const ExitCode opened = OpenInputFile(path, cod); opened != ExitCode::Ok)
+        return opened;
+    return CheckCodLength(path, cod.GetLength());
 }

@@ -28,10 +28,8 @@ ExitCode RunDecode(const Arguments& arguments)
         return clash;
 
     CFile cod;
-    if (const ExitCode opened = OpenInputFile(codPath, cod); opened != ExitCode::Ok)
+    if (const ExitCode opened = OpenCodInput(codPath, cod); opened != ExitCode::Ok)
         return opened;
-    if (const ExitCode sized = CheckCodLength(codPath, cod.GetLength()); sized != ExitCode::Ok)
-        return sized;
 
     OutputFile out;
     if (const ExitCode opened = out.Open(output); opened != ExitCode::Ok)

@@ -113,8 +113,8 @@ void ProgressView::Redraw(bool force)
         text += "\x1b[" + std::to_string(m_rows.size()) + "A";
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         const Row& row = m_rows[i];
-        // One column short of the terminal's width: a row that filled it would wrap on some
-        // consoles, and the cursor would no longer go back to the first row.
+        // One column short of the terminal's width: some consoles wrap a row that fills it, which
+        // moves the cursor off the first row the redraw goes back to.
         text += "\r\x1b[2K" +
                 ProgressBarLine(m_ports[i], row.done, SecondsOf(row, now), m_columns - 1, row.ending, m_portColumns) +
                 "\n";

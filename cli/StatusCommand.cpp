@@ -93,7 +93,7 @@ ExitCode RunStatus(const Arguments& arguments)
         } else {
             shown = Console::Out(StatusText(status) + "\n");
         }
-        // Nobody sees what stdout no longer takes: the watch ends, and the failure is the run's.
+        // A stdout that takes no more ends the watch; the failure is the run's exit code.
         if (!shown)
             break;
         next += kWatchPeriod;

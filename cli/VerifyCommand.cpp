@@ -20,10 +20,8 @@ ExitCode RunVerify(const Arguments& arguments)
         clash != ExitCode::Ok)
         return clash;
     CFile cod;
-    if (const ExitCode opened = OpenInputFile(codPath, cod); opened != ExitCode::Ok)
+    if (const ExitCode opened = OpenCodInput(codPath, cod); opened != ExitCode::Ok)
         return opened;
-    if (const ExitCode sized = CheckCodLength(codPath, cod.GetLength()); sized != ExitCode::Ok)
-        return sized;
 
     ScratchFolder scratch;
     std::string binPath;
